@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "foundation/Value.h"
+
+namespace mw {
+
+// Small settings kept between runs: a property-list dictionary in the
+// documents folder ("UserDefaults.plist").
+//
+// Thread-safe: every call takes the instance's lock. The file is read on the
+// first call that needs it; changes stay in memory until synchronize() writes
+// the file atomically. A file that cannot be read is moved aside (and
+// reported), and the defaults start empty. Reads fall back on the values
+// given to registerDefaults, which are never written.
+class UserDefaults {
+public:
+    // The shared instance, built on first use; it lives until
+    // resetStandardUserDefaults().
+    static UserDefaults& standardUserDefaults();
+    // Drops the shared instance without writing it, so that the next access
+    // reads the file afresh (tests point MOSSWICK_HOME elsewhere between runs).
+    static void resetStandardUserDefaults();
+
+    // An instance over the given file (tests; the shared one uses the documents folder).
+    explicit UserDefaults(std::string path);
+
+    Value objectForKey(std::string_view key);
+    int64_t integerForKey(std::string_view key) { return objectForKey(key).asInt64(); }
+    float floatForKey(std::string_view key) { return objectForKey(key).asFloat(); }
+    double doubleForKey(std::string_view key) { return objectForKey(key).asDouble(); }
+    bool boolForKey(std::string_view key) { return objectForKey(key).asBool(); }
+    // Strings as they are, numbers in decimal, anything else empty.
+    std::string stringForKey(std::string_view key) { return objectForKey(key).asString(); }
+
+    // Setting a null value removes the key. A value that cannot be written to
+    // a property list (see writePropertyList) is refused and logged.
+    void setObject(std::string_view key, Value value);
+    void setInteger(std::string_view key, int64_t value) { setObject(key, Value::int64(value)); }
+    void setFloat(std::string_view key, float value) { setObject(key, Value(value)); }
+    void setDouble(std::string_view key, double value) { setObject(key, Value(value)); }
+    void setBool(std::string_view key, bool value) { setObject(key, Value(value)); }
+    void removeObjectForKey(std::string_view key) { setObject(key, Value()); }
+
+    // Fallback values for keys that were never set (a dictionary; other kinds are ignored).
+    void registerDefaults(const Value& defaults);
+
+    // The stored values merged over the registered ones.
+    Value dictionaryRepresentation();
+
+    // Writes the stored values when they changed since the last write. False
+    // (logged) when writing failed; the values stay in memory and are written
+    // by the next synchronize.
+    bool synchronize();
+
+    const std::string& path() const { return path_; }
+
+private:
+    void loadIfNeeded();
+
+    std::mutex lock_;
+    std::string path_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    Value stored_ = Value::dictionary();
+    Value registered_ = Value::dictionary();
+};
+
+} // namespace mw
