@@ -1,0 +1,373 @@
+#include "analytics/TallySessionStore.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "analytics/TallyArchiveDate.h"
+#include "analytics/TallySession.h"
+#include "analytics/TallyUtil.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Format.h"
+#include "foundation/KeyedArchive.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+
+namespace mw {
+
+namespace {
+
+struct StoreState {
+    std::mutex lock; // the key and the limit
+    std::mutex recordsLock; // every read-change-write of the stored records, and the waiting ones
+    std::string key;
+    int maxSessions = TallySessionStore::kDefaultMaxSessions;
+    std::vector<TallyProtocolData::Bytes> waiting; // records the unreadable file could not take yet
+};
+
+StoreState& state()
+{
+    static StoreState* const shared = new StoreState();
+    return *shared;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// The older dot-less name when a file of that name exists, else the hidden one.
+std::string chosenPath(const std::string& hidden, const std::string& old)
+{
+    return exists(old) ? old : hidden;
+}
+
+std::string named(const char* pattern, bool withVersion)
+{
+    const int32_t hash = TallySessionStore::keyHash(TallySessionStore::applicationKey());
+    const std::string directory = TallySessionStore::filePathDirectory();
+    if (withVersion) return format(pattern, directory, hash, TallySessionStore::kAgentVersion);
+    return format(pattern, directory, hash);
+}
+
+void markSkipBackup(const std::string& path) { (void)TallyUtil::addSkipBackupAttributeToItemAtPath(path); }
+
+enum class FileRead { Missing, Read, Unreadable };
+
+FileRead readFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    if (!exists(path) && errno == ENOENT) return FileRead::Missing;
+    std::string reason;
+    if (AtomicFile::read(path, bytes, &reason)) return FileRead::Read;
+    logLine("TallyAnalytics: cannot read %s (%s); leaving it as it is", path.c_str(), reason.c_str());
+    return FileRead::Unreadable;
+}
+
+// Keeps a file whose content does not parse for inspection.
+void moveAsideUnparsable(const std::string& path, const std::string& reason)
+{
+    std::string error;
+    const std::string movedTo = AtomicFile::moveAside(path, &error);
+    if (movedTo.empty()) {
+        logLine("TallyAnalytics: %s does not parse (%s) and cannot be moved aside (%s)", path.c_str(),
+                reason.c_str(), error.c_str());
+    } else {
+        logLine("TallyAnalytics: %s does not parse (%s); moved it to %s", path.c_str(), reason.c_str(),
+                movedTo.c_str());
+    }
+}
+
+bool writeRootValue(const std::string& path, const ArchiveItem& root)
+{
+    KeyedArchiver archiver;
+    archiver.encodeItem("root", root);
+    std::string error;
+    const std::vector<uint8_t> bytes = archiver.encodedData(&error);
+    if (bytes.empty() || !AtomicFile::write(path, bytes.data(), bytes.size(), &error)) {
+        logLine("TallyAnalytics: cannot write %s (%s)", path.c_str(), error.c_str());
+        return false;
+    }
+    markSkipBackup(path);
+    return true;
+}
+
+// The stored records; nothing when the file cannot be read now. Call under the records lock.
+std::optional<std::vector<TallyProtocolData::Bytes>> readSavedSessionsLocked()
+{
+    const std::string path = TallySessionStore::sessionsFilePath();
+    std::vector<uint8_t> bytes;
+    switch (readFile(path, bytes)) {
+    case FileRead::Missing:
+        return std::vector<TallyProtocolData::Bytes>();
+    case FileRead::Unreadable:
+        return std::nullopt;
+    case FileRead::Read:
+        break;
+    }
+    std::string reason;
+    std::optional<std::vector<TallyProtocolData::Bytes>> records =
+        TallySessionStore::parseSavedSessions(bytes, &reason);
+    if (!records) {
+        moveAsideUnparsable(path, reason);
+        return std::vector<TallyProtocolData::Bytes>();
+    }
+    return records;
+}
+
+bool writeSavedSessionsLocked(const std::vector<TallyProtocolData::Bytes>& records)
+{
+    Value::Array list;
+    list.reserve(records.size());
+    for (const TallyProtocolData::Bytes& record : records) list.emplace_back(record);
+    return writeRootValue(TallySessionStore::sessionsFilePath(), ArchiveItem(Value(std::move(list))));
+}
+
+void trimLocked(std::vector<TallyProtocolData::Bytes>& records, int maxSessions)
+{
+    const size_t limit = static_cast<size_t>(std::max(maxSessions, 0));
+    if (records.size() <= limit) return;
+    const size_t surplus = records.size() - limit;
+    TallyUtil::debugLog(format("TallyAnalytics: Max sessions allowed[%d] exceeded", maxSessions));
+    TallyUtil::debugLog(format("TallyAnalytics: Removing [%d] sessions from saved sessions", int(surplus)));
+    records.erase(records.begin(), records.begin() + long(surplus));
+}
+
+} // namespace
+
+std::optional<std::vector<TallySessionStore::Bytes>>
+TallySessionStore::parseSavedSessions(const std::vector<uint8_t>& bytes, std::string* reason)
+{
+    KeyedUnarchiver unarchiver(bytes);
+    const Value root = unarchiver.decodeValue("root");
+    if (!unarchiver.ok() || !root.isArray()) {
+        if (reason) *reason = unarchiver.ok() ? "no list of records" : unarchiver.error();
+        return std::nullopt;
+    }
+    std::vector<Bytes> records;
+    for (const Value& record : root.asArray()) {
+        // Only byte blocks are records; anything else cannot be sent.
+        if (record.isData()) records.push_back(record.asData());
+    }
+    return records;
+}
+
+void TallySessionStore::setApplicationKey(const std::string& key)
+{
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().key = key;
+}
+
+std::string TallySessionStore::applicationKey()
+{
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().key;
+}
+
+int32_t TallySessionStore::keyHash(const std::string& key)
+{
+    uint32_t hash = 0x811C9DC5u;
+    for (unsigned char byte : key) {
+        hash ^= byte;
+        hash *= 0x01000193u;
+    }
+    return static_cast<int32_t>(hash);
+}
+
+std::string TallySessionStore::filePathDirectory()
+{
+    return TallyUtil::getSystemVersionAsAnInteger() > 50000 ? Paths::documentsDirectory()
+                                                            : Paths::cachesDirectory();
+}
+
+std::string TallySessionStore::sessionsFilePath()
+{
+    return chosenPath(named("%@/.tallyStored%d_%@.archive", true), oldSessionsFilePath());
+}
+std::string TallySessionStore::currentSessionFilePath()
+{
+    return chosenPath(named("%@/.tallyCurrent%d_%@.archive", true), oldCurrentSessionFilePath());
+}
+std::string TallySessionStore::sessionSentFilePath()
+{
+    return chosenPath(named("%@/.tallySent%d_%@.archive", true), oldSessionSentFilePath());
+}
+std::string TallySessionStore::initialTimestampFilePath()
+{
+    return chosenPath(named("%@/.initialTimestamp%d.archive", false), oldInitialTimestampFilePath());
+}
+std::string TallySessionStore::oldSessionsFilePath() { return named("%@/tallyStored%d_%@.archive", true); }
+std::string TallySessionStore::oldCurrentSessionFilePath()
+{
+    return named("%@/tallyCurrent%d_%@.archive", true);
+}
+std::string TallySessionStore::oldSessionSentFilePath() { return named("%@/tallySent%d_%@.archive", true); }
+std::string TallySessionStore::oldInitialTimestampFilePath()
+{
+    return named("%@/initialTimestamp%d.archive", false);
+}
+
+std::optional<std::vector<TallySessionStore::Bytes>> TallySessionStore::savedSessions()
+{
+    std::lock_guard<std::mutex> guard(state().recordsLock);
+    return readSavedSessionsLocked();
+}
+
+bool TallySessionStore::setSavedSessions(const std::vector<Bytes>& records)
+{
+    std::lock_guard<std::mutex> guard(state().recordsLock);
+    // Replacing the list must not lose a file that could not be read: it may
+    // hold records never sent.
+    if (!readSavedSessionsLocked()) return false;
+    return writeSavedSessionsLocked(records);
+}
+
+void TallySessionStore::addToSavedSessions(Bytes record)
+{
+    const int limit = maxSessions();
+    StoreState& shared = state();
+    std::lock_guard<std::mutex> guard(shared.recordsLock);
+    shared.waiting.push_back(std::move(record));
+    std::optional<std::vector<Bytes>> records = readSavedSessionsLocked();
+    if (!records) return;
+    for (Bytes& waiting : shared.waiting) records->push_back(std::move(waiting));
+    shared.waiting.clear();
+    trimLocked(*records, limit);
+    (void)writeSavedSessionsLocked(*records);
+}
+
+bool TallySessionStore::removeSentSessions(const std::vector<Bytes>& sent)
+{
+    std::lock_guard<std::mutex> guard(state().recordsLock);
+    std::optional<std::vector<Bytes>> records = readSavedSessionsLocked();
+    if (!records) return false;
+    // Records are only ever appended and trimmed from the front, so the sent
+    // ones still stored are found in order.
+    std::vector<Bytes> kept;
+    size_t next = 0;
+    for (Bytes& record : *records) {
+        const auto found = std::find(sent.begin() + long(next), sent.end(), record);
+        if (found == sent.end()) {
+            kept.push_back(std::move(record));
+        } else {
+            next = size_t(found - sent.begin()) + 1;
+        }
+    }
+    return writeSavedSessionsLocked(kept);
+}
+
+void TallySessionStore::removeOldSessionsIfNecessary(std::vector<Bytes>& records)
+{
+    trimLocked(records, maxSessions());
+}
+
+void TallySessionStore::setMaxSessions(int maxSessions)
+{
+    std::lock_guard<std::mutex> guard(state().lock);
+    state().maxSessions = std::max(maxSessions, 0);
+}
+
+int TallySessionStore::maxSessions()
+{
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().maxSessions;
+}
+
+bool TallySessionStore::sentSession()
+{
+    const bool sent = exists(sessionSentFilePath());
+    TallyUtil::debugLog(format("TallyAnalytics: application sent session[%d]", sent ? 1 : 0));
+    return sent;
+}
+
+void TallySessionStore::setSentSession()
+{
+    if (sentSession()) return;
+    const std::string path = sessionSentFilePath();
+    std::string error;
+    if (!AtomicFile::write(path, "", 0, &error)) {
+        logLine("TallyAnalytics: cannot write %s (%s)", path.c_str(), error.c_str());
+        return;
+    }
+    markSkipBackup(path);
+}
+
+double TallySessionStore::initialTimestamp(double now)
+{
+    const std::string path = initialTimestampFilePath();
+    std::vector<uint8_t> bytes;
+    const FileRead read = readFile(path, bytes);
+    if (read == FileRead::Read) {
+        KeyedUnarchiver unarchiver(bytes);
+        if (const TallyDate saved = dateFromArchiveValue(unarchiver.decodeValue("root"))) {
+            TallyUtil::debugLog("TallyAnalytics: Initial timestamp[" + format("%.3f", *saved) +
+                                "] from saved source");
+            return *saved;
+        }
+        moveAsideUnparsable(path, "no date");
+    }
+    // A file that is there and cannot be read keeps the first-use date: the
+    // present one stands in for this run only.
+    if (read == FileRead::Unreadable) return now;
+    if (writeRootValue(path, ArchiveItem(archiveDateValue(now)))) {
+        TallyUtil::debugLog("TallyAnalytics: Initial timestamp[" + format("%.3f", now) +
+                            "] created and saved");
+    }
+    return now;
+}
+
+Ref<TallySession> TallySessionStore::readCurrentSession()
+{
+    const std::string path = currentSessionFilePath();
+    std::vector<uint8_t> bytes;
+    const FileRead read = readFile(path, bytes);
+    if (read == FileRead::Missing) return nullptr;
+    if (read == FileRead::Unreadable) {
+        // The new session is about to be written here: keep the old file.
+        moveAsideUnparsable(path, "unreadable");
+        return nullptr;
+    }
+    std::string error;
+    Ref<TallySession> session = dynamicRef<TallySession>(unarchiveObjectWithData(bytes, &error));
+    if (!session) {
+        // Also an archive of a later version: keep it rather than lose it.
+        moveAsideUnparsable(path, error.empty() ? "no session" : error);
+    }
+    return session;
+}
+
+bool TallySessionStore::writeCurrentSession(const TallySession& session)
+{
+    const std::string path = currentSessionFilePath();
+    std::string error;
+    if (!archiveRootObjectToFile(&session, path, &error)) {
+        logLine("TallyAnalytics: cannot write %s (%s)", path.c_str(), error.c_str());
+        return false;
+    }
+    markSkipBackup(path);
+    return true;
+}
+
+void TallySessionStore::deleteCurrentSession()
+{
+    const std::string path = currentSessionFilePath();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        logLine("TallyAnalytics: cannot delete %s (%s)", path.c_str(), std::strerror(errno));
+    }
+}
+
+void TallySessionStore::resetForTesting()
+{
+    {
+        std::lock_guard<std::mutex> guard(state().lock);
+        state().key.clear();
+        state().maxSessions = kDefaultMaxSessions;
+    }
+    std::lock_guard<std::mutex> guard(state().recordsLock);
+    state().waiting.clear();
+}
+
+} // namespace mw
