@@ -26,7 +26,7 @@ namespace {
 // every step a seek and a read of the file: the first two entries show how
 // one is found and written, and the whole extraction takes them all.
 constexpr size_t kEntriesExtractedByName = 2;
-// The reader bounds its own cost (CCZipFile::kMostDirectoryCalls); this
+// The reader bounds its own cost (CCZipFile::directoryBudget); this
 // bounds the files one run writes, so that an input stays quick to try.
 constexpr size_t kMostEntries = 64;
 

@@ -232,24 +232,36 @@ bool CCZipFile::UnzipOpenFile(const std::string& path)
 {
     UnzipCloseFile();
     readerFile_ = std::make_unique<ReaderFile>();
-    readerFile_->budget = kMostDirectoryCalls;
+    // Opening finds the end record (behind a comment of up to 64 KB) and reads the first entry.
+    readerFile_->budget = kOpeningCalls;
     zlib_filefunc64_def functions = readerFile_->functions();
     unzFile_ = unzOpen2_64(path.c_str(), &functions);
-    unz_global_info global{};
-    if (unzFile_ && unzGetGlobalInfo(reader(unzFile_), &global) == UNZ_OK) {
+    unz_global_info64 global{};
+    const bool haveGlobal = unzFile_ && unzGetGlobalInfo64(reader(unzFile_), &global) == UNZ_OK;
+    if (haveGlobal && global.number_entry > kMostEntries) {
+        UnzipCloseFile();
+        logLine("CCZipFile: %s: %s (%llu entries declared, more than %llu)", path.c_str(),
+                kDirectoryTooCostly, static_cast<unsigned long long>(global.number_entry),
+                static_cast<unsigned long long>(kMostEntries));
+        OutputErrorMessage(kDirectoryTooCostly);
+        return false;
+    }
+    if (haveGlobal && !readerFile_->overBudget()) {
+        readerFile_->budget = directoryBudget(global.number_entry);
         // One walk of the directory, as every lookup makes it; a directory
         // that cannot be walked to its end is reported by whatever needs it.
         int step = unzGoToFirstFile(reader(unzFile_));
         while (step == UNZ_OK) step = unzGoToNextFile(reader(unzFile_));
     }
     if (readerFile_->overBudget()) {
+        const size_t budget = readerFile_->budget;
         UnzipCloseFile();
         logLine("CCZipFile: %s: %s (more than %zu file operations)", path.c_str(), kDirectoryTooCostly,
-                kMostDirectoryCalls);
+                budget);
         OutputErrorMessage(kDirectoryTooCostly);
         return false;
     }
-    if (!unzFile_ || unzGetGlobalInfo(reader(unzFile_), &global) != UNZ_OK) {
+    if (!haveGlobal) {
         UnzipCloseFile();
         return false;
     }

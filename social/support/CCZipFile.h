@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,16 +34,27 @@ public:
 //
 // Reading costs a bounded number of file operations: the library looks at
 // an entry's extra field record by record, a seek and a read each, so an
-// archive with long extra fields could cost hundreds of thousands of system
-// calls at every walk of its directory. UnzipOpenFile walks the directory
-// once within kMostDirectoryCalls reads, seeks and tells, and refuses an
-// archive that needs more (with kDirectoryTooCostly); every later walk (a
-// lookup by name, a whole extraction) does that same work again.
+// archive with long extra fields could cost hundreds of thousands of calls at
+// every walk of its directory. UnzipOpenFile walks the directory once within
+// directoryBudget() of the entries it declares (reads, seeks and tells), and
+// refuses an archive that needs more, or that declares more than kMostEntries
+// (with kDirectoryTooCostly); every later walk (a lookup by name, a whole
+// extraction) does that same work again.
 class CCZipFile {
 public:
-    // A theme of a few hundred entries takes about a third of this.
-    static constexpr size_t kMostDirectoryCalls = size_t(1) << 15;
+    // Finding the end record behind the longest comment and reading the first entry.
+    static constexpr size_t kOpeningCalls = 1024;
+    // A plain entry takes about 47, and each extra-field record 5 more.
+    static constexpr size_t kCallsPerEntry = 128;
+    // An archive declaring more is refused before any walk, so that no claim
+    // buys a larger budget; a theme has a few hundred.
+    static constexpr uint64_t kMostEntries = 8192;
     static constexpr const char* kDirectoryTooCostly = "Archive directory too costly to read";
+    // The reads, seeks and tells opening may make for an archive declaring so many entries.
+    static constexpr size_t directoryBudget(uint64_t declaredEntries)
+    {
+        return kOpeningCalls + kCallsPerEntry * static_cast<size_t>(declaredEntries);
+    }
 
     CCZipFile();
     ~CCZipFile();
@@ -59,7 +71,7 @@ public:
     bool CloseZipFile2();
 
     // Reading. False when the archive cannot be opened, or when its
-    // directory costs more than kMostDirectoryCalls to walk.
+    // directory costs more than directoryBudget() to walk.
     [[nodiscard]] bool UnzipOpenFile(const std::string& path);
     // Extracts every entry into the folder; with `overWrite` existing files
     // are replaced without asking. Stops at the first entry that fails.

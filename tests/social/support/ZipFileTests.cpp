@@ -356,7 +356,8 @@ TEST_F(ZipFileTest, WholeArchiveExtractionRebuildsTheTree)
 // An archive of `count` small entries whose directory records each carry
 // `extraRecords` empty extra-field records: the library reads such a field
 // record by record at every look at the entry.
-void writeArchiveWithExtraFields(const std::string& path, int count, size_t extraRecords)
+void writeArchiveWithExtraFields(const std::string& path, int count, size_t extraRecords,
+                                 const std::string& comment = "")
 {
     std::string extra;
     for (size_t i = 0; i < extraRecords; ++i) extra += std::string("\x77\x77\x00\x00", 4);
@@ -372,52 +373,87 @@ void writeArchiveWithExtraFields(const std::string& path, int count, size_t extr
         ASSERT_EQ(zipWriteInFileInZip(zip, "{}", 2), ZIP_OK);
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    ASSERT_EQ(zipClose(zip, comment.empty() ? nullptr : comment.c_str()), ZIP_OK);
 }
 
-// The reader walks an archive's directory within a bounded number of file
-// operations, and refuses at the cap with a clear message what would cost
-// more (a hostile theme could otherwise cost hundreds of thousands of
-// system calls at every lookup).
-TEST_F(ZipFileTest, AnArchiveTooCostlyToWalkIsRefusedAtTheCap)
+// The reader walks an archive's directory within a number of file operations
+// that grows with the entries the directory declares, and refuses with a
+// clear message what would cost more (a hostile theme could otherwise cost
+// hundreds of thousands of calls at every lookup), while a theme of
+// thousands of plain entries opens.
+TEST_F(ZipFileTest, AnArchiveTooCostlyForItsEntriesIsRefused)
 {
     struct Case {
         const char* name;
         int entries;
         size_t extraRecords; // per entry
         bool opens;
+        size_t commentBytes = 0;
     };
     const Case cases[] = {
         {"a few entries with a few extra records", 20, 4, true},
+        {"5,000 plain entries", 5000, 0, true},
+        {"one entry behind a long comment", 1, 0, true, 65000},
         {"long extra fields", 8, 16383, false},
         {"one entry with a long extra field", 1, 16383, false},
-        {"thousands of entries", 3000, 0, false},
+        {"entries each with more extra records than an entry may cost", 40, 100, false},
+        {"more entries than any theme has", int(CCZipFile::kMostEntries) + 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeArchiveWithExtraFields(archive_, c.entries, c.extraRecords);
+        writeArchiveWithExtraFields(archive_, c.entries, c.extraRecords, std::string(c.commentBytes, 'c'));
         CCZipFile zip;
         RecordingDelegate delegate;
         zip.setDelegate(&delegate);
         EXPECT_EQ(zip.UnzipOpenFile(archive_), c.opens);
-        EXPECT_LE(zip.readerCalls(), CCZipFile::kMostDirectoryCalls) << "nothing made past the cap";
+        EXPECT_LE(zip.readerCalls(), CCZipFile::directoryBudget(c.entries)) << "nothing made past the budget";
+        const std::string last = "theme/" + std::to_string(c.entries - 1) + ".ctd";
         if (c.opens) {
             EXPECT_TRUE(delegate.messages.empty());
-            EXPECT_EQ(zip.rootDirectory(), "");
-            EXPECT_TRUE(zip.UnzipSpecifiedFile("theme/3.ctd", out_, true));
+            EXPECT_TRUE(zip.hasEntry(last, true));
+            EXPECT_TRUE(zip.UnzipSpecifiedFile(last, out_, true));
+            EXPECT_EQ(readBytes(out_ + "/" + last), "{}");
         } else {
             EXPECT_EQ(delegate.messages, std::vector<std::string>{CCZipFile::kDirectoryTooCostly});
-            EXPECT_FALSE(zip.UnzipSpecifiedFile("theme/3.ctd", out_, true)) << "nothing stays open";
+            EXPECT_FALSE(zip.UnzipSpecifiedFile(last, out_, true)) << "nothing stays open";
         }
     }
 }
 
-// The game's own theme sits well within the cap.
-TEST_F(ZipFileTest, TheShippedThemeOpensWellWithinTheCap)
+// The declared count itself is bounded: an archive that claims more entries
+// than any theme has is refused before its directory is walked, whatever
+// the directory really holds, so no claim buys a larger budget.
+TEST_F(ZipFileTest, AnArchiveDeclaringTooManyEntriesIsRefusedUnwalked)
 {
+    writeArchiveWithExtraFields(archive_, 2, 0);
+    std::string bytes = readBytes(archive_);
+    const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(end, std::string::npos);
+    for (const size_t field : {end + 8, end + 10}) { // entries on this disk, entries in all
+        bytes[field] = '\xff';
+        bytes[field + 1] = '\xff';
+    }
+    writeBytes(archive_, bytes);
     CCZipFile zip;
-    ASSERT_TRUE(zip.UnzipOpenFile(test::sourceTreePath("resources/mosswick_01.lumoratheme")));
-    EXPECT_LT(zip.readerCalls(), CCZipFile::kMostDirectoryCalls / 2);
+    RecordingDelegate delegate;
+    zip.setDelegate(&delegate);
+    EXPECT_FALSE(zip.UnzipOpenFile(archive_));
+    EXPECT_EQ(delegate.messages, std::vector<std::string>{CCZipFile::kDirectoryTooCostly});
+    EXPECT_LE(zip.readerCalls(), CCZipFile::kOpeningCalls);
+}
+
+// The game's own theme sits well within its budget.
+TEST_F(ZipFileTest, TheShippedThemeOpensWellWithinItsBudget)
+{
+    const std::string theme = test::sourceTreePath("resources/mosswick_01.lumoratheme");
+    unz_global_info global{};
+    unzFile raw = unzOpen(theme.c_str());
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(unzGetGlobalInfo(raw, &global), UNZ_OK);
+    unzClose(raw);
+    CCZipFile zip;
+    ASSERT_TRUE(zip.UnzipOpenFile(theme));
+    EXPECT_LT(zip.readerCalls(), CCZipFile::directoryBudget(global.number_entry) / 2);
     EXPECT_EQ(zip.rootDirectory(), "mosswick_01");
 }
 
