@@ -91,7 +91,7 @@ TEST_P(MineSessionPictureTest, TheMineMidSessionAndItsSummary)
         std::vector<std::pair<int, int>> chain = findChain(*board);
         ASSERT_FALSE(chain.empty());
         play(*board, chain);
-        settle();
+        settle(*board);
     }
     // A chain held mid-touch.
     std::vector<std::pair<int, int>> chain = findChain(*board);
@@ -103,7 +103,7 @@ TEST_P(MineSessionPictureTest, TheMineMidSessionAndItsSummary)
     keep("mine_mid_session");
     EXPECT_EQ(board->chainArray.size(), chain.size());
     driver().touchUp(touch.get());
-    settle();
+    settle(*board);
 
     playOut(*board);
     ASSERT_NE(summaryOn(board.get()), nullptr);

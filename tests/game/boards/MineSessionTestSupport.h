@@ -170,11 +170,23 @@ public:
             }
         return {};
     }
-    // Lets a turn's animations and checks run out, answering a no-moves
-    // alert by re-typing.
-    void settle(double seconds = 1.0)
+    // Lets a turn's animations and checks run out: `seconds`, then on while
+    // the board's input block runs, answering a no-moves alert by re-typing.
+    // A fixed wait is not enough: gas that the after-turn check sets off
+    // blocks the board again when the turn's block ends, and every explosion
+    // that reaches more primed gas once more, and a touch that comes during
+    // a block is ignored.
+    void settle(const Board& board, double seconds = 1.0)
     {
         advance(seconds);
+        for (int frame = 0; board.isBlockRunning(); ++frame) {
+            if (frame == kMostSettleFrames) {
+                ADD_FAILURE() << "the board's input is still blocked " << (seconds + frame / 60.0)
+                              << " s after the turn";
+                break;
+            }
+            advance(1.0 / 60);
+        }
         while (driver().pressAlertButton(0)) {}
     }
     // Plays greedy chains until the summary opens (or `maxTurns` pass).
@@ -185,15 +197,15 @@ public:
         while (!summaryOn(&board) && turns < maxTurns) {
             std::vector<std::pair<int, int>> chain = findChain(board);
             if (chain.empty()) {
-                settle(0.5);
+                settle(board, 0.5);
                 if (!findChain(board).empty()) continue;
                 board.shufflePuzzles();
                 continue;
             }
             play(board, chain);
             ++turns;
-            settle(board.isInputBlocked() ? 0.8 : 0.1);
-            if (Profile::sharedInstance()->mineMoves <= 0) settle(1.5);
+            settle(board, board.isInputBlocked() ? 0.8 : 0.1);
+            if (Profile::sharedInstance()->mineMoves <= 0) settle(board, 1.5);
         }
         return turns;
     }
@@ -217,6 +229,9 @@ protected:
         }
     }
     bool drawFrames_ = true;
+    // Twenty seconds of frames: a chain reaction of gas blocks the board
+    // 0.64 s per explosion, far less than this.
+    static constexpr int kMostSettleFrames = 20 * 60;
     std::string resources_;
     session::SceneMaker savedVillage_;
 };

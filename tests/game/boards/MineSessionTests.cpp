@@ -113,14 +113,14 @@ TEST_F(MineSessionFlowTest, AMineSessionFromTheFoodPopUpToTheSummary)
     EXPECT_EQ(p.MethanExplosions, explosions + 1);
     EXPECT_TRUE(ledger().done.count("com.zandovar.mw.kaboom"));
     EXPECT_TRUE(board->getAllPuzzlesByType(20).empty());
-    settle(1.0);
+    settle(*board, 1.0);
 
     // One food is eaten per counted move.
     const std::vector<std::pair<int, int>> chain = findChain(*board);
     ASSERT_FALSE(chain.empty());
     const int32_t movesBefore = p.mineMoves;
     play(*board, chain);
-    settle();
+    settle(*board);
     EXPECT_EQ(p.mineMoves, movesBefore - 1);
     EXPECT_EQ(board->FoodBar->GetCurrentMoves(), p.mineMoves);
 
@@ -186,7 +186,7 @@ TEST_F(MineSessionFlowTest, LeavingThroughTheExitQuestionRestoresTheProfile)
     MineBoard* board = runningBoard();
     ASSERT_NE(board, nullptr);
     play(*board, findChain(*board));
-    settle();
+    settle(*board);
 
     // A coin pack bought in the middle of the session (the store saves).
     auto store = std::make_shared<test::ScriptedStore>();
@@ -290,6 +290,48 @@ TEST_F(MineSessionTest, MovesBoughtAfterAWaitForTheBlockArePricedOnce)
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(p.MineBonusBought, 1);
     EXPECT_EQ(summary->shownPrice(), p.MoreMineMovesPrice);
+    board->removeFromParentAndCleanup(true);
+}
+
+// Gas that the after-turn check sets off blocks the board for a second
+// 0.64 s once the turn's own block has ended, so a fixed second of waiting
+// leaves it blocked; a chain drawn once the board has settled is taken.
+TEST_F(MineSessionTest, AChainDrawnAfterATurnThatSetsOffGasIsTakenOnceTheBoardSettles)
+{
+    Profile& p = profile();
+    p.Start_mineMoves = 20;
+    Ref<MineBoard> board = MineBoard::board();
+    ASSERT_NE(board, nullptr);
+    scene().addChild(board.get());
+    run(0.1);
+    // Earth to play along the top; a primed L in the corner no column of the
+    // turn falls past.
+    const std::vector<std::string> rows{"111...", "......", "......", "......", ".....P", "....PP"};
+    for (int r = 0; r < Board::kSize; ++r)
+        for (int c = 0; c < Board::kSize; ++c) {
+            const char code = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            const int32_t kind = code == '1' ? 1 : code == 'P' ? 20 : ((r + c) % 2 ? 1 : 4);
+            if (board->puzzleAt(r, c)->GetType() != kind) {
+                ASSERT_NE(board->replacePuzzle(board->puzzleAt(r, c), kind), nullptr);
+            }
+        }
+    board->setActivePuzzles(nullptr);
+    const int32_t moves = p.mineMoves;
+    const int32_t explosions = p.MethanExplosions;
+    play(*board, {{0, 0}, {0, 1}, {0, 2}});
+    ASSERT_EQ(p.mineMoves, moves - 1) << "the turn counts";
+
+    settle(*board);
+    EXPECT_EQ(p.MethanExplosions, explosions + 1) << "the turn's check sets the gas off";
+    EXPECT_FALSE(board->isInputBlocked());
+    const std::vector<std::pair<int, int>> chain = findChain(*board);
+    ASSERT_FALSE(chain.empty());
+    Ref<UITouch> touch = driver().touchDown(viewPoint(*board, chain.front().first, chain.front().second));
+    for (size_t i = 1; i < chain.size(); ++i)
+        driver().touchMove(touch.get(), viewPoint(*board, chain[i].first, chain[i].second));
+    EXPECT_EQ(board->chainArray.size(), chain.size());
+    driver().touchUp(touch.get());
+    settle(*board);
     board->removeFromParentAndCleanup(true);
 }
 
