@@ -2,13 +2,14 @@
 // the display and why, and goes on headless: it never runs where nobody sees
 // it without a word.
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,21 +32,6 @@ std::string unusedXDisplay()
         if (!held) return ":" + n;
     }
     return ":999";
-}
-
-// The first line of the file holding `text`, once it is there; nothing when
-// none comes within `seconds`.
-std::optional<std::string> lineWhenWritten(const std::string& path, const std::string& text, double seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        std::istringstream lines(test::TempDir::readText(path));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find(text) != std::string::npos) return line;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
 }
 
 TEST(NoWindowTest, AStartThatCannotOpenItsWindowSaysWhyAtOnceAndRunsHeadless)
@@ -72,8 +58,8 @@ TEST(NoWindowTest, AStartThatCannotOpenItsWindowSaysWhyAtOnceAndRunsHeadless)
              ": the video driver 'offscreen' shows no window on a desktop"},
         {"no display named", {"DISPLAY=", "WAYLAND_DISPLAY="}, "mosswick: no display: running headless"},
     };
-    // A budget no run ends within: the line must come while the game runs.
-    const std::vector<std::string> arguments = {"--frames", "10000000"};
+    // A short run, over in seconds even on a loaded machine.
+    const std::vector<std::string> arguments = {"--frames", "5"};
     // All at once: each start of the program under the sanitizers takes seconds.
     std::vector<std::unique_ptr<ChildProcess>> runs;
     for (const Case& c : cases) {
@@ -84,17 +70,26 @@ TEST(NoWindowTest, AStartThatCannotOpenItsWindowSaysWhyAtOnceAndRunsHeadless)
         runs.push_back(std::make_unique<ChildProcess>(ChildProcess::builtProgram("mosswick"), arguments,
                                                       environment, log));
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
     for (size_t i = 0; i < runs.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(runs[i]->started());
-        const std::string log = folder.file(std::to_string(i));
-        const std::optional<std::string> line = lineWhenWritten(log, c.said, 45);
-        ASSERT_TRUE(line) << "not said while running:\n" << test::TempDir::readText(log);
-        EXPECT_NE(line->find("running headless"), std::string::npos) << *line;
-        // The game goes on, headless: its social session starts.
-        EXPECT_TRUE(lineWhenWritten(log, "*** appId", 45)) << test::TempDir::readText(log);
-        EXPECT_FALSE(runs[i]->wait(0)) << "ended, not running headless\n" << test::TempDir::readText(log);
+        const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+        const std::optional<int> status = runs[i]->wait(std::max(left.count(), 0.0));
+        const std::string output = test::TempDir::readText(folder.file(std::to_string(i)));
+        ASSERT_TRUE(status) << "still running\n" << output;
+        // The game went on headless to the end of its frames.
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "wait status " << *status << "\n" << output;
+        const size_t said = output.find(c.said);
+        ASSERT_NE(said, std::string::npos) << output;
+        const std::string line = output.substr(said, output.find('\n', said) - said);
+        EXPECT_NE(line.find("running headless"), std::string::npos) << line;
+        // Said at once, before the game's first line: its social session starting.
+        const size_t gameStarted = output.find("*** appId");
+        ASSERT_NE(gameStarted, std::string::npos) << output;
+        EXPECT_LT(said, gameStarted) << output;
     }
 }
 
