@@ -64,21 +64,23 @@ int runGame(const DeviceProfile& profile, const GameRunOptions& options)
 {
     if (options.headless) return runHeadless(profile, options);
     std::string noWindow;
-    if (!AppWindow::hasDisplay(&noWindow)) {
-        // Said at once, on the unbuffered stream: a run in no window must
-        // not look like a start that hangs.
-        if (noWindow.empty()) {
-            std::fprintf(stderr, "mosswick: no display: running headless\n");
-        } else {
-            std::fprintf(stderr, "mosswick: cannot open a window on %s: running headless\n",
-                         noWindow.c_str());
-        }
-        return runHeadless(profile, options);
+    if (AppWindow::hasDisplay(&noWindow)) {
+        // A display that answers can still refuse the window itself (its
+        // video on a second start, a driver that is no desktop's, the
+        // window, a GL ES 1 context): told as a display that does not answer.
+        std::unique_ptr<WindowDriver> driver =
+            WindowDriver::openForApplication(profile, kGameFormat, options.directorType, &noWindow);
+        if (driver) return runWindow(*driver, options);
+        if (noWindow.empty()) return 1; // not the window: a director already runs
     }
-    std::unique_ptr<WindowDriver> driver =
-        WindowDriver::openForApplication(profile, kGameFormat, options.directorType);
-    if (!driver) return 1;
-    return runWindow(*driver, options);
+    // Said at once, on the unbuffered stream: a run in no window must not
+    // look like a start that hangs.
+    if (noWindow.empty()) {
+        std::fprintf(stderr, "mosswick: no display: running headless\n");
+    } else {
+        std::fprintf(stderr, "mosswick: cannot open a window on %s: running headless\n", noWindow.c_str());
+    }
+    return runHeadless(profile, options);
 }
 
 } // namespace mw

@@ -25,10 +25,10 @@ struct GameRunOptions {
 
 // Runs the game on `profile`'s screen and ends it as the program ends. A
 // window is used unless headless is asked for; when no display is named, or
-// the one named does not answer, one line on standard error says so (which
-// display and why) and the run is headless. Answers the program's exit
-// status: 1 when the screenshot, the headless surface, the window or the
-// frame driver fails, else 0.
+// the one named cannot give a window, one line on standard error says so
+// (which display and why) and the run is headless. Answers the program's
+// exit status: 1 when the screenshot, the headless surface or the frame
+// driver fails, else 0.
 int runGame(const DeviceProfile& profile, const GameRunOptions& options);
 
 } // namespace mw
