@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,30 +12,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/GameRun.h"
 #include "app/SocialServiceRouting.h"
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"
-#include "engine/director/CCDirectorDisplayLink.h"
-#include "engine/director/HeadlessDriver.h"
-#include "engine/director/WindowDriver.h"
-#include "foundation/Clock.h"
+#include "engine/director/CCDirector.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
-#include "foundation/RunLoop.h"
-#include "game/front/MosswickAppDelegate.h"
-#include "platform/AppWindow.h"
 #include "platform/DeviceProfile.h"
-#include "platform/GLContext.h"
 
 namespace {
 
 using namespace mw;
-
-// Long enough for the loading screen to hand over to the main menu.
-constexpr int kDefaultHeadlessFrames = 150;
-
-// The game's surface: 16-bit colour and a 16-bit depth buffer.
-constexpr GLSurfaceFormat kGameFormat{GLColorFormat::RGB565, 16};
 
 struct Options {
     std::string device = "phone";
@@ -169,52 +156,6 @@ bool screenshotPathWritable(const std::string& path)
     return true;
 }
 
-// ---------------------------------------------------------------- drivers
-
-int runHeadless(const DeviceProfile& profile, const Options& options)
-{
-    std::unique_ptr<HeadlessDriver> driver = HeadlessDriver::createForApplication(profile, kGameFormat, 1.0 / 30);
-    if (!driver) return 1;
-    MosswickAppDelegate game;
-    driver->lifeCycle().setDelegate(&game);
-    driver->lifeCycle().launch();
-    driver->runFrames(options.frames.value_or(kDefaultHeadlessFrames));
-
-    int status = 0;
-    if (!options.screenshot.empty()) {
-        if (driver->screenshot(options.screenshot)) {
-            std::printf("screenshot written to %s\n", options.screenshot.c_str());
-        } else {
-            status = 1;
-        }
-    }
-    MosswickAppDelegate::endProgram(driver->lifeCycle());
-    return status;
-}
-
-int runWindow(const DeviceProfile& profile, const Options& options)
-{
-    std::unique_ptr<WindowDriver> driver =
-        WindowDriver::openForApplication(profile, kGameFormat, *directorTypeNamed(options.driver));
-    if (!driver) return 1;
-    MosswickAppDelegate game;
-    driver->setApplicationDelegate(&game);
-
-    const bool budgetSpent = driver->run(options.frames);
-    int status = 0;
-    if (budgetSpent && !options.screenshot.empty()) {
-        if (driver->screenshot(options.screenshot)) {
-            std::printf("screenshot written to %s\n", options.screenshot.c_str());
-        } else {
-            status = 1;
-        }
-    }
-    // A closed window has quit already; the quit of a spent budget is the game's too.
-    MosswickAppDelegate::endProgram(driver->window().lifeCycle());
-    driver->setApplicationDelegate(nullptr);
-    return status;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,23 +186,12 @@ int main(int argc, char** argv)
     // without a sound device it says so once and stays silent.
     CDSoundEngine::setMixerSampleRate(44100);
     CDAudioManager::initAsynchronously(kCDModeFxPlusMusicIfNoOtherAudio);
-    int status;
-    std::string noWindow;
-    if (options->headless) {
-        status = runHeadless(*profile, *options);
-    } else if (!AppWindow::hasDisplay(&noWindow)) {
-        // Said at once, on the unbuffered stream: a run in no window must
-        // not look like a start that hangs.
-        if (noWindow.empty()) {
-            std::fprintf(stderr, "mosswick: no display: running headless\n");
-        } else {
-            std::fprintf(stderr, "mosswick: cannot open a window on %s: running headless\n",
-                         noWindow.c_str());
-        }
-        status = runHeadless(*profile, *options);
-    } else {
-        status = runWindow(*profile, *options);
-    }
+    GameRunOptions run;
+    run.headless = options->headless;
+    run.frames = options->frames;
+    run.screenshot = options->screenshot;
+    run.directorType = *directorTypeNamed(options->driver);
+    const int status = runGame(*profile, run);
     CDAudioManager::end();
     return status;
 }

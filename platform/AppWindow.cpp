@@ -7,10 +7,14 @@
 #include "foundation/Log.h"
 #include "platform/AlertView.h"
 #include "platform/Application.h"
+#include "platform/WindowSystemCalls.h"
 
 namespace mw {
 
 namespace {
+
+WindowSystemCalls systemCalls{SDL_InitSubSystem, SDL_GetCurrentVideoDriver, SDL_CreateWindow,
+                              SDL_GL_CreateContext};
 
 // SDL's GLX path cannot make OpenGL ES 1 contexts; EGL on X11 can. Only the
 // desktop's window systems are tried (unless SDL_VIDEODRIVER says otherwise):
@@ -27,11 +31,11 @@ void prepareVideo()
 // Starts SDL's video. An X server busy with other clients can refuse a new
 // connection for a moment, which would read as no display at all: a few
 // tries, a moment apart, tell that from a display that is not there.
-bool startVideo(Uint32 subsystems)
+bool startVideo(Uint32 subsystems, int (*initSubSystem)(Uint32))
 {
     constexpr int kTries = 5;
     for (int attempt = 1;; ++attempt) {
-        if (SDL_InitSubSystem(subsystems) == 0) return true;
+        if (initSubSystem(subsystems) == 0) return true;
         if (attempt == kTries) return false;
         SDL_Delay(50u << attempt);
     }
@@ -89,6 +93,15 @@ void setGLAttributes(const GLSurfaceFormat& format)
 
 } // namespace
 
+const WindowSystemCalls& windowSystemCalls() { return systemCalls; }
+
+WindowSystemCalls setWindowSystemCalls(const WindowSystemCalls& replacement)
+{
+    const WindowSystemCalls previous = systemCalls;
+    systemCalls = replacement;
+    return previous;
+}
+
 bool AppWindow::hasDisplay(std::string* why)
 {
     if (why) why->clear();
@@ -98,7 +111,7 @@ bool AppWindow::hasDisplay(std::string* why)
         return false;
     };
     prepareVideo();
-    if (!startVideo(SDL_INIT_VIDEO)) return refuse(SDL_GetError());
+    if (!startVideo(SDL_INIT_VIDEO, SDL_InitSubSystem)) return refuse(SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     const int screens = SDL_GetNumVideoDisplays();
@@ -109,17 +122,23 @@ bool AppWindow::hasDisplay(std::string* why)
 }
 
 std::unique_ptr<AppWindow> AppWindow::open(const DeviceProfile& profile, GLSurfaceFormat format,
-                                           const std::string& title)
+                                           std::string* why, const std::string& title)
 {
+    // Said in the words hasDisplay uses, so the program tells both alike.
+    auto refuse = [&](const std::string& reason) -> std::unique_ptr<AppWindow> {
+        if (why) *why = namedDisplays() + ": " + reason;
+        else logLine("AppWindow: no window: %s", reason.c_str());
+        return nullptr;
+    };
+    if (why) why->clear();
     prepareVideo();
-    if (!startVideo(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
-        logLine("AppWindow: cannot start SDL video: %s", SDL_GetError());
-        return nullptr;
+    if (!startVideo(SDL_INIT_VIDEO | SDL_INIT_EVENTS, systemCalls.initSubSystem)) {
+        return refuse(std::string("SDL's video does not start: ") + SDL_GetError());
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || !isDesktopDriver(driver)) {
-        logLine("AppWindow: no window: the video driver '%s' shows none on a desktop", driver ? driver : "");
+    if (const char* driver = systemCalls.currentVideoDriver(); !driver || !isDesktopDriver(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        const std::string name = driver ? driver : "";
+        return refuse("the video driver '" + name + "' shows no window on a desktop");
     }
     setGLAttributes(format);
     // Hold the GL library for the rest of the process: otherwise destroying
@@ -133,16 +152,22 @@ std::unique_ptr<AppWindow> AppWindow::open(const DeviceProfile& profile, GLSurfa
         SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     (void)glLibraryHeld;
     const PixelSize size = profile.windowSizeToFit(usableDesktop());
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                          size.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_Window* window = systemCalls.createWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                  SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (!window) {
-        logLine("AppWindow: cannot open a %dx%d window: %s", size.width, size.height, SDL_GetError());
+        const std::string reason = "cannot open a " + std::to_string(size.width) + "x" +
+                                   std::to_string(size.height) + " window: " + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        return refuse(reason);
     }
     std::unique_ptr<AppWindow> app(new AppWindow(window, profile));
-    app->context_ = GLContext::createForWindow(window, profile.pixelSize(), format);
-    if (!app->context_) return nullptr; // the destructor closes the window
+    std::string noContext;
+    app->context_ = GLContext::createForWindow(window, profile.pixelSize(), format, &noContext);
+    if (!app->context_) {
+        app.reset(); // closes the window
+        return refuse(noContext);
+    }
     app->updateLetterbox();
     // A desktop has no application icon: the badge shows in the title.
     Application::sharedApplication().setBadgeListener([window, title](int badge) {

@@ -28,9 +28,13 @@ public:
     static bool hasDisplay(std::string* why = nullptr);
 
     // Opens the window for the profile, sized to fit the desktop's usable
-    // area with the screen's aspect, and makes its context current. Null,
-    // with one log line, when SDL, the window or the context fails.
+    // area with the screen's aspect, and makes its context current. Null when
+    // SDL's video, its driver (one that shows no window on a desktop), the
+    // window or the context fails: `why`, if given, then says which display
+    // and why, as hasDisplay does; without it the reason is logged in one
+    // line. The SDL calls that can fail go through windowSystemCalls().
     [[nodiscard]] static std::unique_ptr<AppWindow> open(const DeviceProfile& profile, GLSurfaceFormat format,
+                                                         std::string* why = nullptr,
                                                          const std::string& title = "Mosswick");
     ~AppWindow();
     AppWindow(const AppWindow&) = delete;

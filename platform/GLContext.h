@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/PixelSize.h"
@@ -80,9 +81,11 @@ public:
     // into the window, keeping its aspect with black bars. The window is not
     // owned and must outlive the context. Null, with one log line, when no
     // OpenGL ES 1.1 context can be made or the driver lacks framebuffer
-    // objects or draw_texture. The new context is current.
+    // objects or draw_texture (with `why` given, the reason goes there
+    // instead of the log). The new context is current.
     [[nodiscard]] static std::unique_ptr<GLContext> createForWindow(SDL_Window* window, PixelSize surface,
-                                                                    GLSurfaceFormat format = {});
+                                                                    GLSurfaceFormat format = {},
+                                                                    std::string* why = nullptr);
 
 protected:
     explicit GLContext(GLSurfaceFormat format) : format_(format) {}

@@ -10,12 +10,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "foundation/Log.h"
 #include "platform/GLContext.h"
 #include "platform/GLExtensions.h"
 #include "platform/Letterbox.h"
 #include "platform/OffscreenFramebuffer.h"
+#include "platform/WindowSystemCalls.h"
 
 namespace mw {
 
@@ -83,25 +85,31 @@ public:
         SDL_GL_DeleteContext(context_);
     }
 
-    bool init(PixelSize surface)
+    // False, with `why` saying why, when the window gets no usable context.
+    bool init(PixelSize surface, std::string& why)
     {
-        context_ = SDL_GL_CreateContext(window_);
+        context_ = windowSystemCalls().createGLContext(window_);
         if (!context_) {
-            logLine("GLContext: cannot create an OpenGL ES 1.1 context: %s", SDL_GetError());
+            why = std::string("no OpenGL ES 1.1 context: ") + SDL_GetError();
             return false;
         }
         if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-            logLine("GLContext: cannot make the window context current: %s", SDL_GetError());
+            why = std::string("cannot make the window's OpenGL ES 1.1 context current: ") + SDL_GetError();
             return false;
         }
         // Pace frames by the display where the driver allows it; the frame
         // driver sleeps otherwise.
         SDL_GL_SetSwapInterval(1);
         if (!gl::loadExtensions(sdlLoader) || !gl::DrawTexiOES || !glHasExtension("GL_OES_draw_texture")) {
-            logLine("GLContext: the driver lacks framebuffer objects or draw_texture");
+            why = "the OpenGL ES 1.1 driver lacks framebuffer objects or draw_texture";
             return false;
         }
-        return resize(surface);
+        if (!resize(surface)) {
+            why = "cannot make a " + std::to_string(surface.width) + "x" + std::to_string(surface.height) +
+                  " drawing surface";
+            return false;
+        }
+        return true;
     }
 
     bool makeCurrent() override
@@ -197,11 +205,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<GLContext> GLContext::createForWindow(SDL_Window* window, PixelSize surface, GLSurfaceFormat format)
+std::unique_ptr<GLContext> GLContext::createForWindow(SDL_Window* window, PixelSize surface,
+                                                      GLSurfaceFormat format, std::string* why)
 {
+    if (why) why->clear();
     if (!window) return nullptr;
     auto context = std::make_unique<WindowGLContext>(window, format);
-    if (!context->init(surface)) return nullptr;
+    std::string reason;
+    if (!context->init(surface, reason)) {
+        if (why) *why = reason;
+        else logLine("GLContext: %s", reason.c_str());
+        return nullptr;
+    }
     return context;
 }
 

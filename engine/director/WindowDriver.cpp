@@ -61,13 +61,15 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const DeviceProfile& profile, G
 }
 
 std::unique_ptr<WindowDriver> WindowDriver::openForApplication(const DeviceProfile& profile,
-                                                               GLSurfaceFormat format, int32_t directorType)
+                                                               GLSurfaceFormat format, int32_t directorType,
+                                                               std::string* why)
 {
+    if (why) why->clear();
     if (CCDirector::currentDirector()) {
         logLine("WindowDriver: a director already runs");
         return nullptr;
     }
-    std::unique_ptr<AppWindow> window = AppWindow::open(profile, format);
+    std::unique_ptr<AppWindow> window = AppWindow::open(profile, format, why);
     if (!window) return nullptr;
     std::unique_ptr<WindowDriver> driver(
         new WindowDriver(std::move(window), std::make_unique<LoggingLifeCycle>(), profile));

@@ -42,8 +42,12 @@ public:
     // display-link kind is offered when asked for; the timer kind makes the
     // screen report no refreshes, so the application falls back to it; the
     // busy kinds (debugging) are made at once and the application keeps them.
-    [[nodiscard]] static std::unique_ptr<WindowDriver>
-    openForApplication(const DeviceProfile& profile, GLSurfaceFormat format, int32_t directorType);
+    // When the window cannot be opened, `why` (if given) says which display
+    // and why, as AppWindow::open does; it stays empty on other failures.
+    [[nodiscard]] static std::unique_ptr<WindowDriver> openForApplication(const DeviceProfile& profile,
+                                                                          GLSurfaceFormat format,
+                                                                          int32_t directorType,
+                                                                          std::string* why = nullptr);
     ~WindowDriver() override;
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;
