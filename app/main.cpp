@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/GameRun.h"
+#include "game/front/ProgramRun.h"
 #include "app/SocialServiceRouting.h"
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"

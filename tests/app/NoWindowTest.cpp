@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameRun.h"
+#include "game/front/ProgramRun.h"
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"
 #include "engine/director/CCDirector.h"

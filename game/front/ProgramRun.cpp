@@ -1,4 +1,4 @@
-#include "app/GameRun.h"
+#include "game/front/ProgramRun.h"
 
 #include <cstdio>
 #include <memory>
