@@ -121,6 +121,11 @@ public:
     bool writeInBackground(SaveSnapshot snapshot, std::function<void(bool)> done);
     // True while a write of this saver runs.
     bool busy() const { return activeWrites_.load() > 0; }
+    // The writes begun and not yet ended: each direct write, running or
+    // waiting for the writer, counts one, and so does the thread that writes
+    // the background saves (a background save queued behind them does not).
+    // For tests that must know a write is waiting before they go on.
+    int writesUnderway() const { return activeWrites_.load(); }
     // Returns once no write is running.
     void waitUntilIdle();
 

@@ -88,13 +88,20 @@ protected:
         return begun(writes, first == First::direct ? "the direct write" : "the background write");
     }
 
+    // Whether `condition` came true, waiting five seconds at most.
+    static bool cameTrue(const std::function<bool()>& condition)
+    {
+        for (int waited = 0; !condition() && waited < 5000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
     // Whether `count` reached one write, waiting five seconds at most.
     static ::testing::AssertionResult begun(const std::atomic<int>& count, const char* write)
     {
-        for (int waited = 0; count.load() == 0 && waited < 5000; ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (count.load() == 1) return ::testing::AssertionSuccess();
+        if (cameTrue([&] { return count.load() != 0; }) && count.load() == 1)
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << write << " never started (" << count.load() << " begun)";
     }
 
@@ -317,8 +324,10 @@ TEST_F(SaveFileTest, SavesAskedForWhileAWriteRunsLandAfterItInTheOrderAsked)
              p.SaveInBcg(); // queued behind the running write
              p.GoldCount = 3;
              std::thread newest([&] { EXPECT_TRUE(p.SaveData()); });
-             // The newest save waits for the writer before the first one ends.
-             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             // The newest save waits for the writer before the first one ends
+             // (else it would simply be written after the queued one).
+             EXPECT_TRUE(cameTrue([&] { return p.saveFile().writesUnderway() == 2; }))
+                 << "the newest save never asked for the writer";
              releaseWrites();
              newest.join();
          },
