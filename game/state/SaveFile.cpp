@@ -246,26 +246,38 @@ std::optional<struct stat> statOf(const std::string& file)
 
 } // namespace
 
-bool SaveFile::mayReplace(std::string& reason) const
+std::optional<SaveFile::FileIdentity> SaveFile::identityAtPath()
 {
     const std::optional<struct stat> now = statOf(path());
+    if (!now) return std::nullopt;
+    return FileIdentity{uint64_t(now->st_dev), uint64_t(now->st_ino), int64_t(now->st_size),
+                        int64_t(now->st_ctim.tv_sec), int64_t(now->st_ctim.tv_nsec)};
+}
+
+bool SaveFile::mayReplace(std::string& reason) const
+{
+    const std::optional<FileIdentity> now = identityAtPath();
     if (!now) {
         if (errno == ENOENT) return true;
         reason = std::string("cannot look at the save on disk: ") + std::strerror(errno);
         return false;
     }
-    if (known_ && *known_ == FileIdentity{uint64_t(now->st_dev), uint64_t(now->st_ino)}) return true;
-    // A save this saver never took in may be the player's only village.
-    reason = unreadable_ ? "the save on disk could not be read, and is not written over"
-                         : "the save on disk has not been read, and is not written over";
+    if (known_ && *known_ == *now) return true;
+    // A save this saver never took in may be the player's only village, or
+    // the backup they just put back.
+    if (unreadable_)
+        reason = "the save on disk could not be read, and is not written over";
+    else if (known_)
+        reason = "the save on disk was put there or changed since this game last read or wrote it, and is "
+                 "not written over";
+    else
+        reason = "the save on disk has not been read, and is not written over";
     return false;
 }
 
 void SaveFile::knowCurrentFile()
 {
-    const std::optional<struct stat> now = statOf(path());
-    known_.reset();
-    if (now) known_ = FileIdentity{uint64_t(now->st_dev), uint64_t(now->st_ino)};
+    known_ = identityAtPath();
     unreadable_ = false;
 }
 
@@ -417,8 +429,8 @@ void SaveFile::noteNotTaken(const std::string& why, const std::string& aside)
 SaveFile::Found SaveFile::setAsideAfterRead(const std::string& why)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
-    const std::optional<struct stat> now = statOf(path());
-    if (!now || !known_ || !(*known_ == FileIdentity{uint64_t(now->st_dev), uint64_t(now->st_ino)})) {
+    const std::optional<FileIdentity> now = identityAtPath();
+    if (!now || !known_ || !(*known_ == *now)) {
         // Another file took the place since the read: it is not this load's to move.
         logLine("Load: the save at %s is not taken (%s); the file there now was not read, and is left as "
                 "it is",
@@ -439,6 +451,9 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
     const std::string file = path();
+    // Taken before the read: a file changed or replaced while it is read no
+    // longer matches, so no write takes it for the one read.
+    const std::optional<FileIdentity> before = identityAtPath();
     std::optional<Value> dictionary;
     std::string damage; // why the bytes that were read are no save
     const GuardedReadResult result
@@ -455,7 +470,8 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
         reason = "no save file";
         break;
     case GuardedRead::Read:
-        knowCurrentFile();
+        known_ = before;
+        unreadable_ = false;
         outcome = Found::Save;
         break;
     case GuardedRead::MovedAside:

@@ -121,6 +121,11 @@ public:
     bool writeInBackground(SaveSnapshot snapshot, std::function<void(bool)> done);
     // True while a write of this saver runs.
     bool busy() const { return activeWrites_.load() > 0; }
+    // The writes begun and not yet ended: each direct write, running or
+    // waiting for the writer, counts one, and so does the thread that writes
+    // the background saves (a background save queued behind them does not).
+    // For tests that must know a write is waiting before they go on.
+    int writesUnderway() const { return activeWrites_.load(); }
     // Returns once no write is running.
     void waitUntilIdle();
 
@@ -141,7 +146,10 @@ public:
     // No write replaces a file at the save's path that this saver has not
     // read whole or written itself (one it could not read, one it never
     // read, one put there by someone else): such a write fails and the file
-    // stays as it is, until keepUnreadAside() has kept it.
+    // stays as it is, until keepUnreadAside() has kept it. A file is the one
+    // read or written only while its device, inode, size and change time are
+    // those of that read or write: a copy over it in place, a delete and
+    // create that gets the inode back, even a touch, make it another.
     [[nodiscard]] std::optional<Value> read(std::string* error = nullptr, Found* found = nullptr);
 
     // After a read: the save it gave holds no game that can be taken (`why`
@@ -183,6 +191,20 @@ private:
     // forgets it; one left in place stays refused to writes. With
     // writeLock_ held.
     void noteNotTaken(const std::string& why, const std::string& aside);
+    // Which file is at the save's path: a file changed in place keeps its
+    // device and inode, and a deleted one's inode may come back for the next,
+    // but neither keeps its size and change time as well.
+    struct FileIdentity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t changedSeconds = 0;
+        int64_t changedNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // The file at the save's path now, or none (errno says why).
+    static std::optional<FileIdentity> identityAtPath();
+
     // Whether a write may replace what is at the path now (with writeLock_ held).
     bool mayReplace(std::string& reason) const;
     // Notes the file now at the path as one this saver read or wrote (with writeLock_ held).
@@ -203,13 +225,8 @@ private:
     std::condition_variable idle_;
     std::atomic<int> activeWrites_{0};
     std::atomic<bool>* activeFlag_ = nullptr;
-    // The file this saver last read whole or wrote (device and inode), or
-    // none; and whether the last read failed. With writeLock_ held.
-    struct FileIdentity {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
+    // The file this saver last read whole or wrote, as it was then, or none;
+    // and whether the last read failed. With writeLock_ held.
     std::optional<FileIdentity> known_;
     bool unreadable_ = false;
     // The last write failed: later failures are not logged again until a

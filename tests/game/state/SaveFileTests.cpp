@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -88,13 +90,20 @@ protected:
         return begun(writes, first == First::direct ? "the direct write" : "the background write");
     }
 
+    // Whether `condition` came true, waiting five seconds at most.
+    static bool cameTrue(const std::function<bool()>& condition)
+    {
+        for (int waited = 0; !condition() && waited < 5000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
     // Whether `count` reached one write, waiting five seconds at most.
     static ::testing::AssertionResult begun(const std::atomic<int>& count, const char* write)
     {
-        for (int waited = 0; count.load() == 0 && waited < 5000; ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (count.load() == 1) return ::testing::AssertionSuccess();
+        if (cameTrue([&] { return count.load() != 0; }) && count.load() == 1)
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << write << " never started (" << count.load() << " begun)";
     }
 
@@ -317,8 +326,10 @@ TEST_F(SaveFileTest, SavesAskedForWhileAWriteRunsLandAfterItInTheOrderAsked)
              p.SaveInBcg(); // queued behind the running write
              p.GoldCount = 3;
              std::thread newest([&] { EXPECT_TRUE(p.SaveData()); });
-             // The newest save waits for the writer before the first one ends.
-             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             // The newest save waits for the writer before the first one ends
+             // (else it would simply be written after the queued one).
+             EXPECT_TRUE(cameTrue([&] { return p.saveFile().writesUnderway() == 2; }))
+                 << "the newest save never asked for the writer";
              releaseWrites();
              newest.join();
          },
@@ -798,6 +809,171 @@ TEST_F(SaveFileTest, NewGamesThatEndBeforeTheirFirstSaveKeepTheUnreadSaveUnderOn
     ASSERT_EQ(kept().size(), 1u);
     EXPECT_EQ(bytesOf(Paths::documentsPath(kept()[0])), old);
     EXPECT_NE(bytesOf(SaveFile::path()), old);
+}
+
+// What a look at a file tells apart: a copy over it in place keeps the inode,
+// a touch keeps the bytes as well.
+struct FileSeen {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    bool operator==(const FileSeen& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileSeen seen(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return {info.st_dev, info.st_ino, info.st_size, info.st_ctim};
+}
+
+void writeAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+// A file put at the save's place by someone else while the game runs (a
+// backup copied back over it, deleted and made again, renamed in, even only
+// touched) is no file the game read or wrote: a save does not write over it
+// and a reset keeps it aside before it deletes, with one log line, and the
+// player is told as for any save that is not written. The game's own writes
+// and reads are never taken for someone else's.
+TEST_F(SaveFileTest, ASavePutInPlaceBySomeoneElseIsNeitherWrittenOverNorDeleted)
+{
+    using Put = std::function<void(const std::vector<uint8_t>& backup)>;
+    // Each way finds the save's path anew: each row has a home of its own.
+    const Put copyOver = [](const std::vector<uint8_t>& backup) {
+        writeAll(::open(SaveFile::path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC), backup);
+    };
+    struct Way {
+        const char* name;
+        Put put;          // null: the file stays as the game wrote it
+        bool putsBackup;  // else the game's own bytes stay
+        bool thenLoaded;  // the game reads the file before it saves or resets
+    };
+    const Way ways[] = {
+        {"copied over in place", copyOver, true, false},
+        // The inode may come back for the new file or not: either way it is another.
+        {"deleted and created again",
+         [](const std::vector<uint8_t>& backup) {
+             const std::string save = SaveFile::path();
+             ::unlink(save.c_str());
+             writeAll(::open(save.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644), backup);
+         },
+         true, false},
+        {"renamed in",
+         [](const std::vector<uint8_t>& backup) {
+             const std::string save = SaveFile::path();
+             const std::string incoming = save + ".incoming";
+             writeAll(::open(incoming.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), backup);
+             ASSERT_EQ(::rename(incoming.c_str(), save.c_str()), 0);
+         },
+         true, false},
+        {"touched only",
+         [](const std::vector<uint8_t>&) {
+             ASSERT_EQ(::utimensat(AT_FDCWD, SaveFile::path().c_str(), nullptr, 0), 0);
+         },
+         false, false},
+        {"left as the game wrote it", nullptr, false, false},
+        {"copied over in place, then loaded", copyOver, true, true},
+    };
+    enum class Then { save, reset };
+    // One row; a failed assertion ends that row alone.
+    auto check = [&](const Way& way, Then then) {
+        GameStateScope fresh;
+        const std::string save = SaveFile::path();
+        SaveNotices::purgeSharedInstance();
+        startNewGame();
+        // The backup: the same village at another moment, of the same size,
+        // so that only the change time tells a copy over it apart.
+        profile().GoldCount = 1234;
+        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> backup = bytesOf(save);
+        profile().GoldCount = 5678;
+        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> own = bytesOf(save);
+        ASSERT_EQ(own.size(), backup.size());
+        ASSERT_FALSE(own == backup);
+
+        const FileSeen written = seen(save);
+        if (way.put) {
+            way.put(backup);
+            // A change within the clock's last tick keeps the change time:
+            // put again until the file is another, as it would be a moment later.
+            for (int tries = 0; seen(save) == written && tries < 5000; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                way.put(backup);
+            }
+            ASSERT_FALSE(seen(save) == written) << "the file never changed";
+        }
+        const std::vector<uint8_t> there = way.putsBackup ? backup : own;
+        ASSERT_TRUE(bytesOf(save) == there);
+        if (way.thenLoaded) {
+            ASSERT_TRUE(profile().Load());
+            ASSERT_EQ(profile().GoldCount, 1234);
+        }
+        const bool someoneElses = way.put && !way.thenLoaded;
+
+        ScopedLogCapture lines;
+        auto kept = [] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind("supersave.plist.", 0) == 0) names.push_back(name);
+            }
+            return names;
+        };
+        profile().GoldCount = 42;
+        if (then == Then::save) {
+            EXPECT_EQ(profile().SaveData(), !someoneElses);
+            profile().SaveInBcg();
+            profile().saveFile().waitUntilIdle();
+            RunLoop::main().drain();
+            AlertView* told = SaveNotices::sharedInstance()->notWrittenAlert();
+            if (someoneElses) {
+                EXPECT_TRUE(bytesOf(save) == there) << "written over";
+                ASSERT_EQ(lines.lines().size(), 1u) << ::testing::PrintToString(lines.lines());
+                EXPECT_TRUE(lines.contains("not written over")) << lines.lines()[0];
+                ASSERT_NE(told, nullptr);
+                EXPECT_TRUE(told->isVisible());
+                LocalisationManager* texts = LocalisationManager::sharedInstance();
+                EXPECT_EQ(told->title, texts->getValue("SAVE_FAILED_HEAD"));
+                EXPECT_EQ(told->message, texts->getValue("SAVE_FAILED_TEXT"));
+            } else {
+                EXPECT_TRUE(savedGold(42));
+                EXPECT_EQ(told, nullptr);
+            }
+            EXPECT_TRUE(kept().empty()) << ::testing::PrintToString(kept());
+        } else {
+            std::string error;
+            EXPECT_TRUE(profile().saveFile().remove(&error)) << error;
+            EXPECT_TRUE(SaveFile::isMissing());
+            const std::vector<std::string> names = kept();
+            if (someoneElses) {
+                ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
+                EXPECT_EQ(names[0].rfind("supersave.plist.unread-", 0), 0u) << names[0];
+                EXPECT_TRUE(bytesOf(Paths::documentsPath(names[0])) == there);
+                EXPECT_TRUE(lines.contains("kept as " + Paths::documentsPath(names[0])))
+                    << ::testing::PrintToString(lines.lines());
+            } else {
+                EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+            }
+        }
+    };
+    for (const Way& way : ways) {
+        for (const Then then : {Then::save, Then::reset}) {
+            SCOPED_TRACE(std::string(way.name) + (then == Then::save ? ", then saved" : ", then reset"));
+            check(way, then);
+            SaveNotices::purgeSharedInstance();
+        }
+    }
 }
 
 } // namespace
