@@ -45,9 +45,9 @@ SAVE_ALERTS = {
     "SAVE_PART_UNREADABLE_TEXT": ("Part of your saved village could not be read: achievements, timers or the "
                                   "map start afresh. Everything else is loaded, and a copy of the old save "
                                   "is kept aside.",
-                                  "Ein Teil deines gespeicherten Dorfes konnte nicht gelesen werden: "
-                                  "Erfolge, Timer oder die Karte beginnen von vorn. Alles andere ist geladen,"
-                                  " und eine Kopie des alten Spielstands wurde beiseitegelegt.",
+                                  "Ein Teil deines gespeicherten Dorfes war nicht lesbar: Erfolge, Timer oder "
+                                  "die Karte beginnen von vorn. Alles andere ist geladen, und eine Kopie des "
+                                  "alten Spielstands liegt beiseite.",
                                   "Części zapisanej osady nie udało się odczytać: osiągnięcia, liczniki "
                                   "czasu lub mapa zaczynają od nowa. Reszta osady jest wczytana, a kopia "
                                   "starego zapisu została odłożona na bok."),
