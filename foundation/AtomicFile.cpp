@@ -224,13 +224,13 @@ bool AtomicFile::read(const std::string& path, std::vector<uint8_t>& bytes, std:
 
 namespace {
 
-// Gives the file at `path` the first free name "<path>.<tag>-<UTC time>[-n]".
+// Gives the file at `source` the first free name "<path>.<tag>-<UTC time>[-n]".
 // link() refuses to replace an existing file, unlike rename(), so an earlier
 // copy is never overwritten. `moved` tells whether the file had to be moved
 // there (no second links on this file system, or a folder) rather than
-// linked.
-std::string linkAside(const std::string& path, const std::string& tag, const char* verb, bool& moved,
-                      std::string* error)
+// linked. Failures name `path`, the file the caller keeps.
+std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
+                            const char* verb, bool& moved, std::string* error)
 {
     moved = false;
     std::time_t now = std::time(nullptr);
@@ -242,12 +242,12 @@ std::string linkAside(const std::string& path, const std::string& tag, const cha
 
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string target = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-        if (::link(path.c_str(), target.c_str()) == 0) return target;
+        if (::link(source.c_str(), target.c_str()) == 0) return target;
         if (errno == EEXIST) continue;
         if (errno == EPERM || errno == EXDEV || errno == ENOTSUP || errno == EMLINK) {
             // File systems without hard links, and folders: rename after a check.
             if (::access(target.c_str(), F_OK) == 0) continue;
-            if (::rename(path.c_str(), target.c_str()) == 0) {
+            if (::rename(source.c_str(), target.c_str()) == 0) {
                 moved = true;
                 return target;
             }
@@ -257,6 +257,12 @@ std::string linkAside(const std::string& path, const std::string& tag, const cha
     }
     fail(error, std::string("cannot ") + verb + " " + path + ": too many earlier copies");
     return std::string();
+}
+
+std::string linkAside(const std::string& path, const std::string& tag, const char* verb, bool& moved,
+                      std::string* error)
+{
+    return linkToAsideName(path, path, tag, verb, moved, error);
 }
 
 } // namespace
@@ -273,6 +279,41 @@ std::string AtomicFile::keepAside(const std::string& path, const std::string& ta
 {
     bool moved = false;
     return linkAside(path, tag, "keep aside", moved, error);
+}
+
+std::string AtomicFile::writeAside(const std::string& path, const std::string& tag, const void* data,
+                                   size_t size, std::string* error)
+{
+    const std::string folder = folderOf(path);
+    removeStaleTemporaries(folder, nameOf(path));
+    // Written whole under a hidden name first: a copy cut short by a kill or
+    // a full disk never stands under the kept name.
+    std::string tempPath;
+    int fd = createLockedTemporary(folder, nameOf(path), tempPath);
+    if (fd < 0) {
+        fail(error, errnoText("cannot create a temporary file for a copy of", path));
+        return std::string();
+    }
+    ::fchmod(fd, 0644);
+    std::string reason;
+    if (!writeAll(fd, static_cast<const uint8_t*>(data), size)) {
+        reason = errnoText("cannot write a copy of", path);
+    } else if (::fsync(fd) != 0) {
+        reason = errnoText("cannot flush a copy of", path);
+    }
+    std::string kept;
+    bool moved = false;
+    if (reason.empty()) kept = linkToAsideName(tempPath, path, tag, "keep a copy of", moved, error);
+    if (!moved) ::unlink(tempPath.c_str());
+    ::close(fd);
+    if (!reason.empty()) {
+        fail(error, reason);
+        return std::string();
+    }
+    if (!kept.empty() && !syncFolder(folder)) {
+        logLine("AtomicFile: %s", errnoText("cannot flush folder", folder).c_str());
+    }
+    return kept;
 }
 
 } // namespace mw

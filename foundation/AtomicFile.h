@@ -60,6 +60,15 @@ public:
     // string (logged) when neither worked.
     static std::string keepAside(const std::string& path, const std::string& tag,
                                  std::string* error = nullptr);
+
+    // Writes `size` bytes as a new file under the first free name
+    // "<path>.<tag>-<UTC time>[-n]" beside `path` (never replacing an earlier
+    // copy), flushed to disk: a copy of what a file held that stays
+    // independent of the file. Returns the name, or an empty string (logged,
+    // the reason in `error`) when it could not be written whole; nothing is
+    // left under a kept name then.
+    static std::string writeAside(const std::string& path, const std::string& tag, const void* data,
+                                  size_t size, std::string* error = nullptr);
 };
 
 } // namespace mw

@@ -287,11 +287,11 @@ SavedSlots savedSlots(const Value& save)
 
 } // namespace
 
-bool XMLManager::CanLoadFrom(const Value& save, std::string& reason) const
+std::vector<std::string> XMLManager::DamagedEntries(const Value& save) const
 {
     SavedSlots slots = savedSlots(save);
-    reason = std::move(slots.damage);
-    return reason.empty();
+    if (slots.damage.empty()) return {};
+    return {slots.damage + "; the slots are read from the map file"};
 }
 
 void XMLManager::LoadFrom(const Value* save)

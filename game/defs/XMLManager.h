@@ -78,9 +78,9 @@ public:
     // "MapDefLoaded" is still set by a save, but read by nothing.
     void SaveTo(SaveSnapshot& save) override;
     void LoadFrom(const Value* save) override;
-    // False (with the reason) when the save's "MapObjects" is there but does
-    // not decode: taking that save would lose every building.
-    bool CanLoadFrom(const Value& save, std::string& reason) const override;
+    // The save's "MapObjects" when it is there but does not decode; LoadFrom
+    // then reads the slots from the map file.
+    std::vector<std::string> DamagedEntries(const Value& save) const override;
 
 private:
     // What a load needs from the device, settled on the main thread.

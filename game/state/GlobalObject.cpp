@@ -555,19 +555,14 @@ void GlobalObject::SaveTo(SaveSnapshot& save)
     archiveTable(save, "AchievementsHelpers", AchievementsHelpers);
 }
 
-bool GlobalObject::CanLoadFrom(const Value& save, std::string& reason) const
+std::vector<std::string> GlobalObject::DamagedEntries(const Value& save) const
 {
-    // Taking the rest of a save whose achievements or timed events do not
-    // decode would leave them empty, and the next save would write that
-    // over the player's: the save is refused whole instead.
+    std::vector<std::string> damaged;
     for (const TableOfTheSave& table : kSavedTables) {
         SavedTable saved = savedTable(save, table.key, table.fits);
-        if (!saved.damage.empty()) {
-            reason = std::move(saved.damage);
-            return false;
-        }
+        if (!saved.damage.empty()) damaged.push_back(saved.damage + "; it starts empty");
     }
-    return true;
+    return damaged;
 }
 
 void GlobalObject::LoadFrom(const Value* save)
@@ -579,21 +574,22 @@ void GlobalObject::LoadFrom(const Value* save)
     DietAchievement = defaults.boolForKey("DietAchievement");
     if (!save) return;
     // A table left out of the save (one written before it was kept) leaves
-    // this one as it is; one that is there has been checked by CanLoadFrom.
+    // this one as it is. A damaged one starts empty: what it held cannot be
+    // known, and the loader keeps the file before a save writes it over.
     SavedTable events = savedTable(*save, kSavedTables[0].key, kSavedTables[0].fits);
     SavedTable states = savedTable(*save, kSavedTables[1].key, kSavedTables[1].fits);
     SavedTable counters = savedTable(*save, kSavedTables[2].key, kSavedTables[2].fits);
-    if (events.present && events.damage.empty()) {
+    if (events.present) {
         NotificationsQue.clear();
         for (const auto& [type, event] : events.entries)
             NotificationsQue[type.value().asInt()] = event.objectAs<PuzzleNotification>();
     }
-    if (states.present && states.damage.empty()) {
+    if (states.present) {
         AchievementsState.clear();
         for (const auto& [identifier, done] : states.entries)
             AchievementsState[identifier.value().asString()] = done.value().asBool();
     }
-    if (counters.present && counters.damage.empty()) {
+    if (counters.present) {
         AchievementsHelpers.clear();
         for (const auto& [identifier, count] : counters.entries)
             AchievementsHelpers[identifier.value().asString()] = count.value().asInt();

@@ -163,9 +163,9 @@ public:
     // "isCloudSave", "DietAchievement") to the user defaults and synchronises.
     void SaveSettings();
     void SaveTo(SaveSnapshot& save) override;
-    // False (with the reason) when the save's achievements or timed events
-    // are there but do not decode.
-    bool CanLoadFrom(const Value& save, std::string& reason) const override;
+    // The save's achievement and timed-event tables that are there but do
+    // not decode; LoadFrom starts them empty.
+    std::vector<std::string> DamagedEntries(const Value& save) const override;
     void LoadFrom(const Value* save) override;
 
 private:

@@ -85,7 +85,10 @@ public:
     // SaveFile::read, and so is a whole one whose tables cannot be taken,
     // see SaveFile::setAsideAfterRead); for an unreadable or damaged one the
     // player is told whether it was moved aside or stays where it is
-    // (SaveNotices::saveNotRead).
+    // (SaveNotices::saveNotRead). A save whose profile loads but some of
+    // whose other owners' tables do not is taken, those tables afresh; the
+    // file is copied aside first (SaveFile::keepCopyOfPartTaken), and the
+    // player told once (SaveNotices::partNotRead).
     [[nodiscard]] bool Load();
     // Before a new game's first save: a save on disk that this profile has
     // not loaded (one that could not be read, or was never read) is kept
@@ -99,8 +102,10 @@ public:
     // Takes a save dictionary that has been read and checked into the
     // profile and the participants, and rebuilds the offer lists. False
     // (logged, the reason in `refusal`), with nothing changed, when one of
-    // its tables or a participant's entries cannot be taken.
-    [[nodiscard]] bool LoadFrom(const Value& save, std::string* refusal = nullptr);
+    // the profile's own tables cannot be taken. A participant's entry that
+    // cannot be taken starts empty or afresh, and is named in `damaged`.
+    [[nodiscard]] bool LoadFrom(const Value& save, std::string* refusal = nullptr,
+                                std::vector<std::string>* damaged = nullptr);
     // The saver behind the four operations above (tests hook into its writes).
     SaveFile& saveFile();
 

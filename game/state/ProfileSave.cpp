@@ -225,6 +225,17 @@ std::optional<std::map<int32_t, Ref<Record>>> decodeTable(const Value& save, con
     return table;
 }
 
+// A save whose village loaded without some of its other tables: the file is
+// kept as it was before a save writes them anew, and the player hears of it
+// once (not again on a later launch that finds the copy kept already).
+void keepCopyOfPartTaken(SaveFile& file, const std::vector<std::string>& damaged)
+{
+    std::string what;
+    for (const std::string& entry : damaged) what += (what.empty() ? "" : "; ") + entry;
+    const std::optional<SaveFile::KeptCopy> copy = file.keepCopyOfPartTaken(what);
+    if (!copy || copy->made) SaveNotices::sharedInstance()->partNotRead();
+}
+
 std::vector<SaveParticipant*>& participants()
 {
     static std::vector<SaveParticipant*> list;
@@ -323,7 +334,8 @@ bool Profile::Load()
     SaveFile::Found found = SaveFile::Found::Nothing;
     std::optional<Value> save = file.read(nullptr, &found);
     std::string refusal;
-    if (save && !LoadFrom(*save, &refusal)) {
+    std::vector<std::string> damaged;
+    if (save && !LoadFrom(*save, &refusal, &damaged)) {
         // Whole, but not a game this profile can take: kept for rescue, and
         // never written over where it cannot be moved.
         found = file.setAsideAfterRead(refusal);
@@ -336,6 +348,7 @@ bool Profile::Load()
     if (found == SaveFile::Found::Damaged) SaveNotices::sharedInstance()->saveNotRead(true);
     if (found == SaveFile::Found::Unreadable || found == SaveFile::Found::DamagedInPlace)
         SaveNotices::sharedInstance()->saveNotRead(false);
+    if (save && !damaged.empty()) keepCopyOfPartTaken(file, damaged);
     return save.has_value();
 }
 
@@ -346,23 +359,22 @@ bool Profile::KeepUnloadedSaveAside(std::string* error)
     return file.keepUnreadAside(error).has_value();
 }
 
-bool Profile::LoadFrom(const Value& save, std::string* refusal)
+bool Profile::LoadFrom(const Value& save, std::string* refusal, std::vector<std::string>* damaged)
 {
-    // Every owner is asked first, so that a refused save leaves all of the
-    // state as it was.
     std::string reason;
-    for (SaveParticipant* participant : participants()) {
-        if (!participant->CanLoadFrom(save, reason)) {
-            logLine("Load: %s", reason.c_str());
-            if (refusal) *refusal = reason;
-            return false;
-        }
-    }
     if (!ApplySave(save, reason)) {
         if (refusal) *refusal = reason;
         return false;
     }
-    for (SaveParticipant* participant : participants()) participant->LoadFrom(&save);
+    // The village is the profile's; the other owners' tables (achievements,
+    // timers, the map's slots) can start anew without it.
+    for (SaveParticipant* participant : participants()) {
+        if (damaged) {
+            std::vector<std::string> entries = participant->DamagedEntries(save);
+            damaged->insert(damaged->end(), entries.begin(), entries.end());
+        }
+        participant->LoadFrom(&save);
+    }
     RegenerateBuyIndexes();
     return true;
 }

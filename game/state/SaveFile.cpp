@@ -211,7 +211,7 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
     // while it waited): writing this one would take the game back.
     if (order < newestWritten_) return true;
     std::string reason;
-    bool written = mayReplace(reason);
+    bool written = keepOwedCopy(reason) && mayReplace(reason);
     if (written) {
         const Value dictionary = snapshot.toDictionary(&reason);
         std::string bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason);
@@ -501,6 +501,102 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
     }
     if (found) *found = outcome;
     return dictionary;
+}
+
+// ---- a save taken in part ----
+
+namespace {
+
+constexpr const char* kCopyTag = "corrupt";
+
+// The copy of `bytes` kept beside the save already ("<save>.corrupt-..."), or "".
+std::string copyKeptAlready(const std::string& file, const std::vector<uint8_t>& bytes)
+{
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = file.substr(0, slash);
+    const std::string prefix = file.substr(slash + 1) + "." + kCopyTag + "-";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return std::string();
+    std::string found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string candidate = Paths::join(folder, name);
+        struct stat info {};
+        const bool sameSize = ::lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                              size_t(info.st_size) == bytes.size();
+        if (!sameSize) continue;
+        std::vector<uint8_t> kept;
+        if (AtomicFile::read(candidate, kept, nullptr, bytes.size()) && kept == bytes) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+} // namespace
+
+std::string SaveFile::copyPartTaken(bool& made, std::string& failure)
+{
+    made = false;
+    const std::string file = path();
+    std::string notKnown;
+    std::vector<uint8_t> bytes;
+    if (isMissing() || !mayReplace(notKnown)) {
+        failure = "the file there now is not the one read";
+        return std::string();
+    }
+    if (!AtomicFile::read(file, bytes, &failure, kLargestSave)) return std::string();
+    std::string kept = copyKeptAlready(file, bytes);
+    if (!kept.empty()) return kept;
+    kept = AtomicFile::writeAside(file, kCopyTag, bytes.data(), bytes.size(), &failure);
+    made = !kept.empty();
+    return kept;
+}
+
+std::optional<SaveFile::KeptCopy> SaveFile::keepCopyOfPartTaken(const std::string& what, std::string* error)
+{
+    std::lock_guard<std::mutex> writer(writeLock_);
+    KeptCopy copy;
+    std::string failure;
+    copy.name = copyPartTaken(copy.made, failure);
+    if (copy.name.empty()) {
+        owedCopy_ = what;
+        logLine("Load: the save at %s is taken in part (%s); no copy of it can be kept (%s), so it is not "
+                "written over until one is",
+                path().c_str(), what.c_str(), failure.c_str());
+        refuse(error, failure);
+        return std::nullopt;
+    }
+    owedCopy_.reset();
+    logLine("Load: the save at %s is taken in part (%s); the file as read is kept as %s%s", path().c_str(),
+            what.c_str(), copy.name.c_str(), copy.made ? "" : " already");
+    return copy;
+}
+
+bool SaveFile::keepOwedCopy(std::string& reason)
+{
+    if (!owedCopy_) return true;
+    std::string notKnown;
+    if (isMissing() || !mayReplace(notKnown)) {
+        // The file taken in part is gone or replaced: mayReplace judges what stands there now.
+        owedCopy_.reset();
+        return true;
+    }
+    bool made = false;
+    std::string failure;
+    const std::string kept = copyPartTaken(made, failure);
+    if (kept.empty()) {
+        reason = "the save on disk was taken in part (" + *owedCopy_ + ") and no copy of it can be kept (" +
+                 failure + "), so it is not written over";
+        return false;
+    }
+    logLine("Save: the save at %s, taken in part (%s), is kept as %s before it is written over",
+            path().c_str(), owedCopy_->c_str(), kept.c_str());
+    owedCopy_.reset();
+    return true;
 }
 
 } // namespace mw

@@ -50,16 +50,16 @@ public:
     // Adds the owner's entries to the save being taken.
     virtual void SaveTo(SaveSnapshot& save) = 0;
     // Takes the owner's entries from a save that has been read and checked;
-    // with null (a new game) only what the owner keeps outside the file.
+    // with null (a new game) only what the owner keeps outside the file. An
+    // entry named by DamagedEntries starts empty, or afresh.
     virtual void LoadFrom(const Value* save) = 0;
-    // Asked before anything of a save is taken: false (with the reason) when
-    // the owner's entries are there but cannot be taken, so the save is
-    // refused whole rather than half taken and then written over.
-    virtual bool CanLoadFrom(const Value& save, std::string& reason) const
+    // The owner's entries that are in the save but cannot be taken, each
+    // named with what is wrong with it. The rest of the save is still taken;
+    // the loader keeps a copy of the file before a save writes them over.
+    virtual std::vector<std::string> DamagedEntries(const Value& save) const
     {
         (void)save;
-        (void)reason;
-        return true;
+        return {};
     }
 };
 
@@ -182,6 +182,21 @@ public:
     // writing thread.
     void setWriteHookForTesting(std::function<void()> hook) { writeHook_ = std::move(hook); }
 
+    // A copy of the save as it was read, kept aside by keepCopyOfPartTaken.
+    struct KeptCopy {
+        std::string name; // its path
+        bool made = false; // false: a copy of these very bytes was kept already (an earlier run)
+    };
+    // After a read whose save was taken in part (`what` says which part
+    // could not be taken): the next write would drop that part for good, so
+    // a byte-for-byte copy of the file is kept under
+    // "supersave.plist.corrupt-<UTC time>" first, unless one is kept there
+    // already. Logged. Null (the reason in `error`) when no copy could be
+    // made: then every write first tries again, and fails while it cannot,
+    // so the file is never replaced without its copy.
+    [[nodiscard]] std::optional<KeptCopy> keepCopyOfPartTaken(const std::string& what,
+                                                              std::string* error = nullptr);
+
 private:
     bool writeNow(const SaveSnapshot& snapshot, uint64_t order, std::string* error);
     // keepUnreadAside with writeLock_ held.
@@ -237,6 +252,15 @@ private:
     uint64_t handedOver_ = 0; // snapshots handed to a write so far (with stateLock_ held)
     uint64_t newestWritten_ = 0; // the order of the newest snapshot on disk (with writeLock_ held)
     std::function<void()> writeHook_;
+
+    // The copy of a save taken in part (with writeLock_ held): the kept name,
+    // or "" with the reason; `made` as in KeptCopy.
+    std::string copyPartTaken(bool& made, std::string& failure);
+    // Before a write: makes the copy still owed, if any; false (the reason
+    // in `reason`) while it cannot be made. With writeLock_ held.
+    bool keepOwedCopy(std::string& reason);
+    // What the save taken in part lacks, while its copy could not be made.
+    std::optional<std::string> owedCopy_;
 };
 
 } // namespace mw

@@ -33,7 +33,7 @@ void SaveNotices::purgeSharedInstance()
 
 SaveNotices::~SaveNotices()
 {
-    for (AlertView* alert : {notRead_.get(), notWritten_.get()}) {
+    for (AlertView* alert : {notRead_.get(), notWritten_.get(), partNotRead_.get()}) {
         if (alert != nullptr) alert->dismissWithClickedButtonIndex(-1);
     }
 }
@@ -57,6 +57,14 @@ void SaveNotices::saveNotWritten()
     // for the player, the log has each new reason.
     if (notWritten_) return;
     notWritten_ = show("SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT");
+}
+
+void SaveNotices::partNotRead()
+{
+    // A reload within the session (a session left early) finds the same
+    // file: the player has heard of it.
+    if (partNotRead_) return;
+    partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", "SAVE_PART_UNREADABLE_TEXT");
 }
 
 } // namespace mw

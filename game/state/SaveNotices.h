@@ -37,14 +37,21 @@ public:
     // save point tries again. The first of the session shows
     // "SAVE_FAILED_HEAD" / "SAVE_FAILED_TEXT"; later ones show nothing.
     void saveNotWritten();
+    // The saved village loaded, but part of it (achievements, timers or the
+    // map's slots) could not be read and starts anew; the save as it was is
+    // kept aside. Shows "SAVE_PART_UNREADABLE_HEAD" /
+    // "SAVE_PART_UNREADABLE_TEXT" the first time of the session.
+    void partNotRead();
 
     // The alerts shown so far (null before the first), for tests.
     AlertView* notReadAlert() const { return notRead_.get(); }
     AlertView* notWrittenAlert() const { return notWritten_.get(); }
+    AlertView* partNotReadAlert() const { return partNotRead_.get(); }
 
 private:
     Ref<AlertView> notRead_;
     Ref<AlertView> notWritten_;
+    Ref<AlertView> partNotRead_;
 };
 
 } // namespace mw

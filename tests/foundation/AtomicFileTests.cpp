@@ -16,6 +16,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/PropertyList.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace mw {
@@ -210,6 +211,31 @@ TEST(AtomicFileTest, MoveAsideNeverOverwritesAnEarlierCopy)
     std::string error;
     EXPECT_EQ(AtomicFile::moveAside(dir.file("missing"), &error), "");
     EXPECT_FALSE(error.empty());
+}
+
+// A copy written aside stands beside the file, whole or not at all, and
+// never replaces an earlier copy.
+TEST(AtomicFileTest, WriteAsideKeepsEachCopyWholeBesideTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("save.plist");
+    TempDir::writeText(path, "in place");
+    const std::string first = AtomicFile::writeAside(path, "corrupt", "first", 5);
+    const std::string second = AtomicFile::writeAside(path, "corrupt", "second", 6);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(path + ".corrupt-", 0), 0u) << first;
+    EXPECT_EQ(TempDir::readText(first), "first");
+    EXPECT_EQ(TempDir::readText(second), "second");
+    EXPECT_EQ(TempDir::readText(path), "in place");
+    {
+        test::FileSizeLimit full(4);
+        std::string error;
+        EXPECT_EQ(AtomicFile::writeAside(path, "corrupt", "cut short", 9, &error), "");
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    EXPECT_EQ(dir.entries().size(), 3u) << "a copy cut short, or its temporary file, was left";
 }
 
 TEST(AtomicFileTest, ReadReportsWhatItCannotRead)

@@ -22,9 +22,10 @@ MAIN_MENU = {
 }
 
 # Alerts about the player's save: one that could not be read (moved aside, or
-# left where it is, and never written over by a new game), one that could not
-# be written, and a new game's that is not written because the save it did
-# not load could not be set aside.
+# left where it is, and never written over by a new game), one that loaded
+# without some of its tables (a copy kept aside), one that could not be
+# written, and a new game's that is not written because the save it did not
+# load could not be set aside.
 SAVE_ALERTS = {
     "SAVE_UNREADABLE_HEAD": ("Saved village unreadable", "Spielstand nicht lesbar", "Zapis osady nieczytelny"),
     "SAVE_UNREADABLE_TEXT": ("Your saved village could not be read. It has been kept aside, "
@@ -39,6 +40,17 @@ SAVE_ALERTS = {
                                   "und ein neues Spiel legt es beiseite, statt es zu überschreiben.",
                                   "Nie udało się odczytać zapisanej osady. Pozostaje na swoim miejscu, "
                                   "a nowa gra odłoży ją na bok, nigdy jej nie nadpisze."),
+    "SAVE_PART_UNREADABLE_HEAD": ("Village partly unreadable", "Dorf teilweise unlesbar",
+                                  "Część osady nieczytelna"),
+    "SAVE_PART_UNREADABLE_TEXT": ("Part of your saved village could not be read: achievements, timers or the "
+                                  "map start afresh. Everything else is loaded, and a copy of the old save "
+                                  "is kept aside.",
+                                  "Ein Teil deines gespeicherten Dorfes war nicht lesbar: Erfolge, Timer oder "
+                                  "die Karte beginnen von vorn. Alles andere ist geladen, und eine Kopie des "
+                                  "alten Spielstands liegt beiseite.",
+                                  "Części zapisanej osady nie udało się odczytać: osiągnięcia, liczniki "
+                                  "czasu lub mapa zaczynają od nowa. Reszta osady jest wczytana, a kopia "
+                                  "starego zapisu została odłożona na bok."),
     "SAVE_FAILED_HEAD": ("Village not saved", "Dorf nicht gespeichert", "Nie zapisano osady"),
     "SAVE_FAILED_TEXT": ("Your village could not be saved: the disk may be full, or writing not allowed. "
                          "Your last save is kept, and the game tries again at the next save.",

@@ -169,11 +169,11 @@ TEST_F(XMLManagerTest, MapSlotsRideInTheSave)
     EXPECT_EQ(manager().MapObjects.at(7)->IDBuild, -1);
 }
 
-// A save whose slots are there but do not decode is refused whole, as a
-// damaged table is: taking the rest would leave an empty map that the next
-// save writes over the buildings. One with no slots at all (or an empty
-// table) gets the map file's.
-TEST_F(XMLManagerTest, ASaveWithSlotsThatDoNotDecodeIsRefusedWhole)
+// A save whose slots are there but do not decode still gives back its
+// village: the slots are read from the map file, and the damage is named so
+// that the file is kept before a save writes the new slots over it. One with
+// no slots at all gets the map file's without a word.
+TEST_F(XMLManagerTest, SlotsThatDoNotDecodeAreReadFromTheMapFileAndTheRestLoads)
 {
     makeDevice(CGSize{640, 960});
     manager().LoadFrom(nullptr);
@@ -194,15 +194,15 @@ TEST_F(XMLManagerTest, ASaveWithSlotsThatDoNotDecodeIsRefusedWhole)
     struct Row {
         const char* name;
         std::optional<Value> slots; // none: the entry left out
-        bool taken;
+        bool damaged;
         int32_t slot7; // IDBuild of slot 7 afterwards
     };
     const Row rows[] = {
-        {"whole", good["MapObjects"], true, 27},
-        {"not an archive", Value::Bytes{'n', 'o', 'p', 'e'}, false, 3},
-        {"no data", Value(int32_t(4)), false, 3},
-        {"a table of something else", other.toDictionary()["MapObjects"], false, 3},
-        {"left out", std::nullopt, true, -1},
+        {"whole", good["MapObjects"], false, 27},
+        {"not an archive", Value::Bytes{'n', 'o', 'p', 'e'}, true, -1},
+        {"no data", Value(int32_t(4)), true, -1},
+        {"a table of something else", other.toDictionary()["MapObjects"], true, -1},
+        {"left out", std::nullopt, false, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -212,10 +212,13 @@ TEST_F(XMLManagerTest, ASaveWithSlotsThatDoNotDecodeIsRefusedWhole)
         manager().MapObjects.at(7)->IDBuild = 3;
         profile->GoldCount = 1;
         std::string refusal;
-        EXPECT_EQ(profile->LoadFrom(save, &refusal), row.taken);
-        EXPECT_EQ(profile->GoldCount, row.taken ? 40 : 1) << "nothing is taken from a refused save";
+        std::vector<std::string> damaged;
+        ASSERT_TRUE(profile->LoadFrom(save, &refusal, &damaged)) << refusal;
+        EXPECT_EQ(profile->GoldCount, 40) << "the village loads";
         EXPECT_EQ(manager().MapObjects.at(7)->IDBuild, row.slot7);
-        EXPECT_EQ(refusal.find("MapObjects") != std::string::npos, !row.taken) << refusal;
+        EXPECT_EQ(manager().MapObjects.at(7000)->Name, "tree.png") << "every slot of the map file is there";
+        ASSERT_EQ(damaged.size(), row.damaged ? 1u : 0u) << ::testing::PrintToString(damaged);
+        if (row.damaged) EXPECT_NE(damaged[0].find("\"MapObjects\""), std::string::npos) << damaged[0];
     }
 }
 

@@ -1,7 +1,7 @@
 // The player's saved village across launches: a damaged settings file beside
-// a good save (the village's buildings included), and kills at random points
-// of the first save of a new player and of a new game's save beside a save
-// that was not loaded.
+// a good save (the village's buildings included), a damaged table beside the
+// village in the save, and kills at random points of the first save of a new
+// player and of a new game's save beside a save that was not loaded.
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/labels/CCLabelTTF.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/KeyedArchive.h"
+#include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/Shared.h"
 #include "foundation/UserDefaults.h"
@@ -33,6 +36,7 @@
 #include "game/front/LoadingScene.h"
 #include "game/front/MainMenuScene.h"
 #include "game/state/DataParser.h"
+#include "game/state/GlobalObject.h"
 #include "game/state/Profile.h"
 #include "game/state/SaveFile.h"
 #include "game/state/TutorialFrameDef.h"
@@ -230,18 +234,13 @@ const LostSettings kLostSettings[] = {
      }},
 };
 
-class LostSettingsTest : public ::testing::TestWithParam<LostSettings> {};
-
-// The save alone says where the village's buildings stand: with the
-// settings lost, the next start puts every building back on its slot, the
-// village shows them, and the next save keeps them.
-TEST_P(LostSettingsTest, EveryBuildingStaysOnItsSlotAndInTheNextSave)
+// A new village "Mossbury", past its tutorial, with the buildings of
+// kVillageBuildings each on a free slot of its group; `built` gets the built
+// slots, the settlement's (there from the start) among them.
+void buildVillage(std::map<int32_t, int32_t>& built)
 {
-    GameRun game("phone", kLaunchWall, kSeed);
-    ASSERT_TRUE(game.launch()) << "no headless GL context";
-    ASSERT_TRUE(game.runUntil([&] { return game.sceneAs<MainMenuScene>() != nullptr; }, 15));
     newVillage("Mossbury");
-    Profile& player = game.profile();
+    Profile& player = *Profile::sharedInstance();
     for (auto& [id, frame] : player.TutorialDict) {
         frame->Done = true;
         frame->ArrowAfterDone = true;
@@ -261,8 +260,23 @@ TEST_P(LostSettingsTest, EveryBuildingStaysOnItsSlotAndInTheNextSave)
         ASSERT_TRUE(placed) << "no free slot for " << building;
         player.increaseUpgradeCount(building, 1);
     }
-    const std::map<int32_t, int32_t> built = builtSlots(manager->MapObjects);
+    built = builtSlots(manager->MapObjects);
     ASSERT_EQ(built.size(), std::size(kVillageBuildings) + 1) << "and the settlement, there from the start";
+}
+
+class LostSettingsTest : public ::testing::TestWithParam<LostSettings> {};
+
+// The save alone says where the village's buildings stand: with the
+// settings lost, the next start puts every building back on its slot, the
+// village shows them, and the next save keeps them.
+TEST_P(LostSettingsTest, EveryBuildingStaysOnItsSlotAndInTheNextSave)
+{
+    GameRun game("phone", kLaunchWall, kSeed);
+    ASSERT_TRUE(game.launch()) << "no headless GL context";
+    ASSERT_TRUE(game.runUntil([&] { return game.sceneAs<MainMenuScene>() != nullptr; }, 15));
+    std::map<int32_t, int32_t> built;
+    ASSERT_NO_FATAL_FAILURE(buildVillage(built));
+    Profile& player = game.profile();
     ASSERT_TRUE(player.SaveData());
     ASSERT_EQ(builtSlotsSaved(), built);
     const std::string settings = UserDefaults::standardUserDefaults().path();
@@ -308,6 +322,250 @@ INSTANTIATE_TEST_SUITE_P(Damages, LostSettingsTest, ::testing::ValuesIn(kLostSet
                                  if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
                              return name;
                          });
+
+// ---------------------------------------------------------------- damaged tables
+
+constexpr const char* kMoo = "com.zandovar.mw.moo";
+constexpr const char* kHoarder = "com.zandovar.mw.hoarder";
+constexpr int32_t kTaxes = 145;
+
+// The entries of the table archived under `key` in a save, or none when it
+// does not decode.
+std::optional<ArchiveItem::Entries> savedTable(const Value& save, const char* key)
+{
+    if (!save[key].isData()) return std::nullopt;
+    const Value::Bytes& archive = save[key].asData();
+    KeyedUnarchiver coder(archive.data(), archive.size());
+    const ArchiveItem table = coder.decodeItem(key);
+    if (!coder.ok()) return std::nullopt;
+    return table.entries();
+}
+
+// The archived entry of `table` under `key`, or null.
+const ArchiveItem* entryOf(const std::optional<ArchiveItem::Entries>& table, const Value& key)
+{
+    if (!table) return nullptr;
+    for (const auto& [entryKey, entry] : *table)
+        if (entryKey.value() == key) return &entry;
+    return nullptr;
+}
+
+// A village saved by an earlier run with achievements, a counter, the taxes'
+// timer and buildings on the map; then one of the tables beside the
+// profile's is damaged in the file, and the game is launched again.
+class DamagedTableRun : public ::testing::Test {
+protected:
+    bool damaged(const char* key) const { return table == key; }
+
+    // Saves the village, then puts `garbage` in the place of the table.
+    void saveTheVillageWithItsTableDamaged(const std::string& garbage)
+    {
+        ASSERT_TRUE(game.launch()) << "no headless GL context";
+        ASSERT_TRUE(game.runUntil([&] { return game.sceneAs<MainMenuScene>() != nullptr; }, 15));
+        XMLManager::sharedInstance()->LoadFrom(nullptr);
+        mapFileSlots = builtSlots(XMLManager::sharedInstance()->MapObjects);
+        ASSERT_NO_FATAL_FAILURE(buildVillage(built));
+        Profile& player = game.profile();
+        player.GoldCount = 4321;
+        while (player.PlayerLevel < 3) player.AddExp(player.ExperienceStep - player.Experience, false);
+        GlobalObject* global = GlobalObject::sharedInstance();
+        global->AchievementsState[kMoo] = true;
+        global->SetAchievementHelperState(kHoarder, 12);
+        global->GenerateNotification(1, 0, 0, kTaxes);
+        ASSERT_TRUE(player.SaveData());
+        game.stop();
+
+        const std::vector<uint8_t> whole = bytesOf(SaveFile::path());
+        wholeSize = whole.size();
+        std::optional<Value> save = SaveFile::decode(whole.data(), whole.size());
+        ASSERT_TRUE(save);
+        ASSERT_TRUE(savedTable(*save, table.c_str())) << "the table is in the save, whole";
+        save->set(table, Value(Value::Bytes(garbage.begin(), garbage.end())));
+        const std::string encoded = SaveFile::encode(*save);
+        ASSERT_TRUE(AtomicFile::write(SaveFile::path(), encoded));
+        damagedFile.assign(encoded.begin(), encoded.end());
+    }
+
+    void launchToTheMenu()
+    {
+        ASSERT_TRUE(game.launch());
+        ASSERT_TRUE(game.runUntil([&] { return game.sceneAs<MainMenuScene>() != nullptr; }, 15));
+        game.run(1.5);
+    }
+
+    // The village as loaded: all of it, but the damaged table, which starts
+    // empty (the map's slots: from the map file).
+    void expectTheVillage()
+    {
+        Profile& player = game.profile();
+        EXPECT_TRUE(player.Loaded);
+        EXPECT_EQ(player.VillageName, "Mossbury");
+        EXPECT_EQ(player.GoldCount, 4321);
+        EXPECT_EQ(player.PlayerLevel, 3);
+        for (int32_t building : kVillageBuildings) EXPECT_EQ(player.GetUpgradeCount(building), 1) << building;
+        GlobalObject* global = GlobalObject::sharedInstance();
+        EXPECT_EQ(global->IsAchievementDone(kMoo), !damaged("AchievementsState"));
+        EXPECT_EQ(global->GetAchievementHelperState(kHoarder), damaged("AchievementsHelpers") ? 0 : 12);
+        EXPECT_EQ(global->GetTimeTillNotification(kTaxes) > 0, !damaged("NotificationsQue"));
+        EXPECT_EQ(builtSlots(XMLManager::sharedInstance()->MapObjects),
+                  damaged("MapObjects") ? mapFileSlots : built);
+    }
+
+    // The player is told, once, on the menu.
+    void expectToldOnce()
+    {
+        AlertView* alert = AlertViewPresenter::sharedPresenter().frontAlert();
+        ASSERT_NE(alert, nullptr) << "the player is not told";
+        EXPECT_EQ(alert->title, GameRun::text("SAVE_PART_UNREADABLE_HEAD"));
+        EXPECT_EQ(alert->message, GameRun::text("SAVE_PART_UNREADABLE_TEXT"));
+        EXPECT_EQ(AlertViewPresenter::sharedPresenter().visibleAlerts().size(), 1u);
+        game.picture("save-part-unreadable-" + table);
+        ASSERT_TRUE(game.driver().pressAlertButton(0));
+    }
+
+    // The one copy kept beside the save: the damaged file, byte for byte.
+    void expectOneCopy()
+    {
+        const std::vector<std::string> copies = documentsNamed("supersave.plist.corrupt-");
+        ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(documentsNamed("supersave.plist."));
+        copy = Paths::documentsPath(copies[0]);
+        EXPECT_EQ(bytesOf(copy), damagedFile);
+    }
+
+    void continueIntoTheVillage()
+    {
+        MainMenuScene* menu = game.sceneAs<MainMenuScene>();
+        ASSERT_NE(menu->menu2m, nullptr);
+        game.tap(static_cast<CCNode*>(menu->menu2m->children()->objectAtIndex(0)));
+        ASSERT_TRUE(game.runUntil([&] { return game.sceneAs<VillageScene>() != nullptr; }, 8));
+        game.run(1.0);
+    }
+
+    // Quits in the village (the game saves) and looks at the save: the rest
+    // of the game, with the damaged table written anew.
+    void quitAndLookAtTheSave()
+    {
+        game.driver().lifeCycle().quit();
+        game.profile().saveFile().waitUntilIdle();
+        game.stop();
+        const std::vector<uint8_t> written = bytesOf(SaveFile::path());
+        ASSERT_NE(written, damagedFile) << "not saved";
+        std::optional<Value> save = SaveFile::decode(written.data(), written.size());
+        ASSERT_TRUE(save);
+        EXPECT_EQ((*save)["VillageName"].asString(), "Mossbury");
+        EXPECT_EQ((*save)["GoldCount"].asInt(), 4321);
+        EXPECT_EQ((*save)["PlayerLevel"].asInt(), 3);
+        for (int32_t building : kVillageBuildings)
+            EXPECT_EQ((*save)["UpgradesCountArray"][size_t(building)].asInt(), 1) << building;
+        for (const char* key : {"NotificationsQue", "AchievementsState", "AchievementsHelpers", "MapObjects"})
+            EXPECT_TRUE(savedTable(*save, key)) << key << " does not decode";
+        const auto states = savedTable(*save, "AchievementsState");
+        const ArchiveItem* moo = entryOf(states, Value(std::string(kMoo)));
+        EXPECT_EQ(moo && moo->value().asBool(), !damaged("AchievementsState"));
+        const auto counters = savedTable(*save, "AchievementsHelpers");
+        const ArchiveItem* hoarder = entryOf(counters, Value(std::string(kHoarder)));
+        EXPECT_EQ(hoarder ? hoarder->value().asInt() : 0, damaged("AchievementsHelpers") ? 0 : 12);
+        EXPECT_EQ(entryOf(savedTable(*save, "NotificationsQue"), Value(kTaxes)) != nullptr,
+                  !damaged("NotificationsQue"));
+        EXPECT_EQ(builtSlotsSaved(), damaged("MapObjects") ? mapFileSlots : built);
+    }
+
+    std::string table = "AchievementsState";
+    GameRun game{"phone", kLaunchWall, kSeed};
+    std::map<int32_t, int32_t> built;        // slot key to building, as saved
+    std::map<int32_t, int32_t> mapFileSlots; // the same as the map file has them
+    size_t wholeSize = 0;                    // of the save before the damage
+    std::vector<uint8_t> damagedFile;
+    std::string copy;
+};
+
+// Whether the game is relaunched after a save that writes the damaged table
+// anew, or before any save (as after a kill on the menu).
+enum class Relaunch { AfterAQuitInTheVillage, BeforeAnySave };
+
+class DamagedTableTest : public DamagedTableRun,
+                         public ::testing::WithParamInterface<std::tuple<const char*, Relaunch>> {
+protected:
+    void SetUp() override
+    {
+        table = std::get<0>(GetParam());
+        ASSERT_NO_FATAL_FAILURE(saveTheVillageWithItsTableDamaged("\x89 no archive <plist><dict><key>"));
+    }
+};
+
+// The village loads whatever became of a table beside it; the file is kept
+// aside as it was before any save writes the table anew, and the player is
+// told once. A relaunch, after the next save or before any, finds the
+// village again, makes no second copy and tells nothing more.
+TEST_P(DamagedTableTest, TheVillageLoadsTheFileIsKeptAsItWasAndTheNextSaveHoldsTheRest)
+{
+    const Relaunch relaunch = std::get<1>(GetParam());
+    {
+        ScopedLogCapture log;
+        ASSERT_NO_FATAL_FAILURE(launchToTheMenu());
+        expectTheVillage();
+        ASSERT_NO_FATAL_FAILURE(expectOneCopy());
+        EXPECT_EQ(bytesOf(SaveFile::path()), damagedFile) << "nothing saved yet";
+        bool logged = false;
+        for (const std::string& line : log.lines())
+            logged = logged || (line.find("\"" + table + "\"") != std::string::npos &&
+                                line.find("kept as " + copy) != std::string::npos);
+        EXPECT_TRUE(logged) << "the log names the table and the copy: "
+                            << ::testing::PrintToString(log.lines());
+    }
+    ASSERT_NO_FATAL_FAILURE(expectToldOnce());
+
+    if (relaunch == Relaunch::AfterAQuitInTheVillage) {
+        ASSERT_NO_FATAL_FAILURE(continueIntoTheVillage());
+        ASSERT_NO_FATAL_FAILURE(quitAndLookAtTheSave());
+    } else {
+        game.stop();
+        EXPECT_EQ(bytesOf(SaveFile::path()), damagedFile);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(launchToTheMenu());
+    expectTheVillage();
+    EXPECT_EQ(AlertViewPresenter::sharedPresenter().frontAlert(), nullptr) << "told again";
+    ASSERT_NO_FATAL_FAILURE(expectOneCopy());
+    if (relaunch == Relaunch::BeforeAnySave) {
+        ASSERT_NO_FATAL_FAILURE(continueIntoTheVillage());
+        ASSERT_NO_FATAL_FAILURE(quitAndLookAtTheSave());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DamagedTableTest,
+                         ::testing::Combine(::testing::Values("AchievementsState", "AchievementsHelpers",
+                                                              "NotificationsQue", "MapObjects"),
+                                            ::testing::Values(Relaunch::AfterAQuitInTheVillage,
+                                                              Relaunch::BeforeAnySave)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, Relaunch>>& info) {
+                             const bool beforeAnySave = std::get<1>(info.param) == Relaunch::BeforeAnySave;
+                             return std::string(std::get<0>(info.param)) +
+                                    (beforeAnySave ? "BeforeAnySave" : "AfterAQuit");
+                         });
+
+// A copy that cannot be made (here no room for it on the disk, though the
+// new save, without the damaged table's bulk, would fit) keeps every save
+// from writing over the file; once there is room, the next save keeps the
+// copy first.
+TEST_F(DamagedTableRun, NoRoomForTheCopyKeepsTheFileUntilACopyIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(saveTheVillageWithItsTableDamaged(std::string(1 << 20, 'x')));
+    ASSERT_GT(damagedFile.size(), 2 * wholeSize) << "the copy would fit";
+    {
+        test::FileSizeLimit noRoomForTheCopy(2 * wholeSize);
+        ASSERT_NO_FATAL_FAILURE(launchToTheMenu());
+        expectTheVillage();
+        ASSERT_NO_FATAL_FAILURE(expectToldOnce());
+        EXPECT_TRUE(documentsNamed("supersave.plist.corrupt-").empty());
+        ASSERT_NO_FATAL_FAILURE(continueIntoTheVillage());
+        EXPECT_FALSE(game.profile().SaveData());
+        EXPECT_EQ(bytesOf(SaveFile::path()), damagedFile) << "written over with no copy kept";
+        EXPECT_TRUE(documentsNamed("supersave.plist.corrupt-").empty());
+    }
+    ASSERT_NO_FATAL_FAILURE(quitAndLookAtTheSave());
+    ASSERT_NO_FATAL_FAILURE(expectOneCopy());
+}
 
 // ---------------------------------------------------------------- unreadable
 

@@ -300,11 +300,11 @@ TEST_F(GlobalObjectTest, AchievementsAndSwitchesRideInTheSave)
     EXPECT_TRUE(back.isMusicEnable());
 }
 
-// A save whose achievements or timed events are there but do not decode is
-// refused whole: taking the rest would leave them empty, and the next save
-// would write that over the player's. A table left out (a save written
-// before it was kept) leaves the one in memory as it is.
-TEST_F(GlobalObjectTest, ASaveWithAchievementsOrEventsThatDoNotDecodeIsRefusedWhole)
+// A save whose achievements or timed events are there but do not decode still
+// gives back its village: the damaged table starts empty and is named, so
+// that the file is kept before a save writes the table anew. A table left
+// out (a save written before it was kept) leaves the one in memory as it is.
+TEST_F(GlobalObjectTest, AchievementsOrEventsThatDoNotDecodeStartEmptyAndTheRestLoads)
 {
     {
         DataParser parser;
@@ -335,68 +335,65 @@ TEST_F(GlobalObjectTest, ASaveWithAchievementsOrEventsThatDoNotDecodeIsRefusedWh
         = archived("AchievementsHelpers", {{Value(std::string("com.zandovar.mw.hoarder")),
                                             ArchiveItem(makeRef<PuzzleNotification>())}});
 
+    enum class Kept { Whole, Empty, AsItWas };
     struct Row {
         const char* table;
         const char* name;
         std::optional<Value> stored; // none: the entry left out
-        bool taken;
+        Kept kept;                   // what becomes of the row's table
     };
     const Value::Bytes notAnArchive{'n', 'o', 'p', 'e'};
     const Row rows[] = {
-        {"AchievementsState", "whole", good["AchievementsState"], true},
-        {"NotificationsQue", "not an archive", Value(notAnArchive), false},
-        {"NotificationsQue", "no data", Value(int32_t(4)), false},
-        {"NotificationsQue", "a table of something else", collectibleEvents, false},
-        {"AchievementsState", "not an archive", Value(notAnArchive), false},
-        {"AchievementsState", "no data", Value(std::string("moo")), false},
-        {"AchievementsState", "a table of something else", wordStates, false},
-        {"AchievementsHelpers", "not an archive", Value(notAnArchive), false},
-        {"AchievementsHelpers", "no data", Value(true), false},
-        {"AchievementsHelpers", "a table of something else", eventCounters, false},
-        {"NotificationsQue", "left out", std::nullopt, true},
-        {"AchievementsState", "left out", std::nullopt, true},
-        {"AchievementsHelpers", "left out", std::nullopt, true},
+        {"AchievementsState", "whole", good["AchievementsState"], Kept::Whole},
+        {"NotificationsQue", "not an archive", Value(notAnArchive), Kept::Empty},
+        {"NotificationsQue", "no data", Value(int32_t(4)), Kept::Empty},
+        {"NotificationsQue", "a table of something else", collectibleEvents, Kept::Empty},
+        {"AchievementsState", "not an archive", Value(notAnArchive), Kept::Empty},
+        {"AchievementsState", "no data", Value(std::string("moo")), Kept::Empty},
+        {"AchievementsState", "a table of something else", wordStates, Kept::Empty},
+        {"AchievementsHelpers", "not an archive", Value(notAnArchive), Kept::Empty},
+        {"AchievementsHelpers", "no data", Value(true), Kept::Empty},
+        {"AchievementsHelpers", "a table of something else", eventCounters, Kept::Empty},
+        {"NotificationsQue", "left out", std::nullopt, Kept::AsItWas},
+        {"AchievementsState", "left out", std::nullopt, Kept::AsItWas},
+        {"AchievementsHelpers", "left out", std::nullopt, Kept::AsItWas},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.table) + ": " + row.name);
         Value save = good;
         if (row.stored) save.set(row.table, *row.stored);
         else save.remove(row.table);
-        // What a fresh start has before the load.
-        g.AchievementsState.clear();
-        g.AchievementsHelpers.clear();
+        // What was in memory before the load: a table left out keeps it.
+        g.AchievementsState = {{"com.zandovar.mw.bigapple", true}};
+        g.AchievementsHelpers = {{"com.zandovar.mw.bigapple", 3}};
         g.NotificationsQue.clear();
+        g.GenerateNotification(0, 0, 50, 145);
         profile().GoldCount = 1;
         std::string refusal;
-        EXPECT_EQ(profile().LoadFrom(save, &refusal), row.taken);
-        EXPECT_EQ(profile().GoldCount, row.taken ? 40 : 1) << "nothing is taken from a refused save";
-        EXPECT_EQ(refusal.find(row.table) != std::string::npos, !row.taken) << refusal;
-        if (!row.taken) continue;
-        // Only a table left out stays as it was (here: empty).
-        const std::string leftOut = row.stored ? "" : row.table;
-        EXPECT_EQ(g.IsAchievementDone("com.zandovar.mw.moo"), leftOut != "AchievementsState");
-        EXPECT_EQ(g.AchievementsHelpers.count("com.zandovar.mw.hoarder"), leftOut == "AchievementsHelpers" ? 0u : 1u);
-        EXPECT_EQ(g.NotificationsQue.size(), leftOut == "NotificationsQue" ? 0u : 1u);
+        std::vector<std::string> damaged;
+        ASSERT_TRUE(profile().LoadFrom(save, &refusal, &damaged)) << refusal;
+        EXPECT_EQ(profile().GoldCount, 40) << "the village loads";
+        if (row.kept == Kept::Empty) {
+            ASSERT_EQ(damaged.size(), 1u) << ::testing::PrintToString(damaged);
+            EXPECT_NE(damaged[0].find(std::string("\"") + row.table + "\""), std::string::npos) << damaged[0];
+        } else {
+            EXPECT_TRUE(damaged.empty()) << ::testing::PrintToString(damaged);
+        }
+        auto keptAs = [&](const char* table) {
+            return table == std::string(row.table) ? row.kept : Kept::Whole;
+        };
+        const Kept states = keptAs("AchievementsState");
+        EXPECT_EQ(g.IsAchievementDone("com.zandovar.mw.moo"), states == Kept::Whole);
+        EXPECT_EQ(g.IsAchievementDone("com.zandovar.mw.bigapple"), states == Kept::AsItWas);
+        EXPECT_FALSE(g.IsAchievementDone("com.zandovar.mw.deathandtaxes"));
+        EXPECT_EQ(g.AchievementsState.count("com.zandovar.mw.deathandtaxes"), 1u) << "added when missing";
+        const Kept counters = keptAs("AchievementsHelpers");
+        EXPECT_EQ(g.GetAchievementHelperState("com.zandovar.mw.hoarder"), counters == Kept::Whole ? 12 : 0);
+        EXPECT_EQ(g.GetAchievementHelperState("com.zandovar.mw.bigapple"), counters == Kept::AsItWas ? 3 : 0);
+        const Kept events = keptAs("NotificationsQue");
+        EXPECT_EQ(g.NotificationsQue.count(24), events == Kept::Whole ? 1u : 0u);
+        EXPECT_EQ(g.NotificationsQue.count(145), events == Kept::AsItWas ? 1u : 0u);
     }
-
-    // From the disk: the refused save is kept aside whole, with the
-    // player's achievements in it, and the new game's save cannot lose them.
-    Value damaged = good;
-    damaged.set("AchievementsState", Value(notAnArchive));
-    const std::string bytes = SaveFile::encode(damaged);
-    ASSERT_TRUE(AtomicFile::write(SaveFile::path(), bytes));
-    test::resetSharedInstances();
-    (void)global();
-    EXPECT_FALSE(profile().Load());
-    std::vector<std::string> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
-        const std::string name = entry.path().string();
-        if (name.find(".corrupt-") != std::string::npos) kept.push_back(name);
-    }
-    ASSERT_EQ(kept.size(), 1u);
-    std::vector<uint8_t> keptBytes;
-    ASSERT_TRUE(AtomicFile::read(kept[0], keptBytes));
-    EXPECT_EQ(std::string(keptBytes.begin(), keptBytes.end()), bytes);
 }
 
 TEST_F(GlobalObjectTest, SoundSetsMergePerSceneAndOnlyLoadedKeysPlay)

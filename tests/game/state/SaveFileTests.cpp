@@ -782,6 +782,118 @@ TEST_F(SaveFileTest, ASaveThatHoldsNoGameIsKeptAndNeverWrittenOver)
     }
 }
 
+// An owner of one entry beside the profile's, "Ledger" (a number), as the
+// achievements and the map's slots are: damaged when it holds anything else.
+class LedgerOwner : public SaveParticipant {
+public:
+    LedgerOwner() { Profile::addSaveParticipant(this); }
+    ~LedgerOwner() override { Profile::removeSaveParticipant(this); }
+    LedgerOwner(const LedgerOwner&) = delete;
+    LedgerOwner& operator=(const LedgerOwner&) = delete;
+
+    void SaveTo(SaveSnapshot& save) override { save.setValue("Ledger", Value(count)); }
+    void LoadFrom(const Value* save) override
+    {
+        count = save && (*save)["Ledger"].isInteger() ? (*save)["Ledger"].asInt() : 0;
+    }
+    std::vector<std::string> DamagedEntries(const Value& save) const override
+    {
+        const Value& stored = save["Ledger"];
+        if (stored.isNull() || stored.isInteger()) return {};
+        return {"the table \"Ledger\" does not decode"};
+    }
+
+    int32_t count = 0;
+};
+
+// A save whose village loads without one of the other owners' tables is kept
+// byte for byte before a save writes that table anew. While no copy can be
+// made (no room on the disk for it, no name for it in the folder) no save
+// writes over the file, though the new save would fit; once there is room,
+// the next save makes the copy first.
+TEST_F(SaveFileTest, ASaveTakenInPartIsKeptAsItWasBeforeASaveWritesOverIt)
+{
+    enum class Copy { Made, NoRoomOnTheDisk, NoNameInTheFolder };
+    struct Row {
+        const char* name;
+        Copy copy;
+    };
+    for (const Row& row : {Row{"copy made", Copy::Made}, Row{"no room on the disk", Copy::NoRoomOnTheDisk},
+                           Row{"no name in the folder", Copy::NoNameInTheFolder}}) {
+        SCOPED_TRACE(row.name);
+        GameStateScope fresh;
+        std::optional<test::ScopedEnv> cramped;
+        if (row.copy == Copy::NoNameInTheFolder) {
+            cramped.emplace("MOSSWICK_HOME", test::homeWithNoRoomForKeptNames(fresh.home.path()));
+            UserDefaults::resetStandardUserDefaults();
+        }
+        SaveNotices::purgeSharedInstance();
+        LedgerOwner ledger;
+        startNewGame();
+        profile().GoldCount = 10;
+        Value save = savedNow();
+        // A damaged table far larger than the game: the copy does not fit where the new save does.
+        const size_t gameSize = SaveFile::encode(save).size();
+        save.set("Ledger", Value(std::string(row.copy == Copy::NoRoomOnTheDisk ? 4 * gameSize : 16, 'x')));
+        const std::string encoded = SaveFile::encode(save);
+        ASSERT_TRUE(AtomicFile::write(SaveFile::path(), encoded));
+        const std::vector<uint8_t> damaged(encoded.begin(), encoded.end());
+
+        ScopedLogCapture lines;
+        std::optional<FileSizeLimit> full;
+        if (row.copy == Copy::NoRoomOnTheDisk) full.emplace(2 * gameSize);
+        profile().GoldCount = 0;
+        ledger.count = 7;
+        ASSERT_TRUE(profile().Load());
+        EXPECT_EQ(profile().GoldCount, 10);
+        EXPECT_EQ(ledger.count, 0) << "the damaged table starts empty";
+        AlertView* told = SaveNotices::sharedInstance()->partNotReadAlert();
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->title, LocalisationManager::sharedInstance()->getValue("SAVE_PART_UNREADABLE_HEAD"));
+        EXPECT_EQ(told->message,
+                  LocalisationManager::sharedInstance()->getValue("SAVE_PART_UNREADABLE_TEXT"));
+        if (row.copy == Copy::Made) {
+            const std::vector<std::string> aside = setAside();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(bytesOf(Paths::documentsPath(aside[0])), damaged);
+            bool logged = false;
+            const std::string keptAs = "kept as " + Paths::documentsPath(aside[0]);
+            for (const std::string& line : lines.lines())
+                logged = logged || (line.find("\"Ledger\"") != std::string::npos &&
+                                    line.find(keptAs) != std::string::npos);
+            EXPECT_TRUE(logged) << ::testing::PrintToString(lines.lines());
+        } else {
+            EXPECT_TRUE(setAside().empty());
+            ledger.count = 8;
+            EXPECT_FALSE(profile().SaveData());
+            profile().SaveInBcg();
+            profile().saveFile().waitUntilIdle();
+            EXPECT_EQ(bytesOf(SaveFile::path()), damaged) << "written over with no copy kept";
+            EXPECT_TRUE(setAside().empty());
+            if (row.copy == Copy::NoNameInTheFolder) {
+                SaveNotices::purgeSharedInstance();
+                continue;
+            }
+            full.reset();
+        }
+
+        // The next save keeps the file first (once), then writes the table anew beside the rest.
+        ledger.count = 9;
+        EXPECT_TRUE(profile().SaveData());
+        EXPECT_TRUE(profile().SaveData());
+        const std::vector<std::string> aside = setAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(bytesOf(Paths::documentsPath(aside[0])), damaged);
+        profile().GoldCount = 0;
+        ledger.count = 0;
+        ASSERT_TRUE(profile().Load());
+        EXPECT_EQ(profile().GoldCount, 10);
+        EXPECT_EQ(ledger.count, 9);
+        EXPECT_EQ(setAside().size(), 1u);
+        SaveNotices::purgeSharedInstance();
+    }
+}
+
 // Every new game that ends before its first save, beside the same save it
 // did not load, keeps that save under the one name the first gave it.
 TEST_F(SaveFileTest, NewGamesThatEndBeforeTheirFirstSaveKeepTheUnreadSaveUnderOneName)
