@@ -538,16 +538,16 @@ TEST_F(MineSessionTest, TheFirstVisitOpensWithTheMineOverlayOrElseFrame25sPopUp)
     (void)session::setTutorialMaker(std::move(previousPopUp));
 }
 
-// Two lessons of the mine that no other moment raises: a finger let go on
-// gas, which never makes a chain, shows frame 61 (and a short chain of
-// another kind nothing); once the shovel's frame is done, the next step
-// shows frame 43, where new tools come from.
-TEST_F(MineSessionTest, GasLetGoAndTheShovelUsedEachShowTheirFrame)
+// The mine's own tutorial step and a finger let go: a short chain of earth,
+// of gas or of primed gas is only released, and no frame comes of it; with
+// the shovel's frame 42 done the step has nothing more to show and gives the
+// input back. Frames 42 and 43 are put behind the player when the session
+// ends, once the tools lesson (frame 39) is done, and not before it.
+TEST_F(MineSessionTest, ALetGoChainAndTheShovelsAfterwordShowNoFrameTheSessionsEndMarks42And43)
 {
     Profile& p = profile();
-    p.Start_mineMoves = 20;
     p.MineVisits = 1; // a later visit: the stones lesson lies behind
-    for (int32_t n : {25, 26, 59, 60, 39, 40, 41}) {
+    for (int32_t n : {25, 26, 59, 60, 40, 41}) {
         p.GetTutorialDef(n)->Done = true;
         p.GetTutorialDef(n)->ArrowAfterDone = true;
     }
@@ -556,30 +556,60 @@ TEST_F(MineSessionTest, GasLetGoAndTheShovelUsedEachShowTheirFrame)
         popUps.push_back(frame);
         return Ref<CCNode>(CCNode::node());
     });
-    Ref<MineBoard> board = MineBoard::board();
-    ASSERT_NE(board, nullptr);
-    scene().addChild(board.get());
-    run(0.1);
-    ASSERT_TRUE(board->isTouchEnabled());
-    for (int32_t kind : {1, 3}) {
-        SCOPED_TRACE(kind);
+    struct Case {
+        const char* what;
+        bool toolsLessonDone; // frame 39
+    } cases[] = {{"after the tools lesson", true}, {"before the tools lesson", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.Start_mineMoves = 20;
+        p.GetTutorialDef(39)->Done = c.toolsLessonDone;
+        p.GetTutorialDef(39)->ArrowAfterDone = c.toolsLessonDone;
+        for (int32_t n : {42, 43}) {
+            p.GetTutorialDef(n)->Done = false;
+            p.GetTutorialDef(n)->ArrowAfterDone = false;
+        }
+        Ref<MineBoard> board = MineBoard::board();
+        ASSERT_NE(board, nullptr);
+        scene().addChild(board.get());
+        run(0.1);
+        ASSERT_TRUE(board->isTouchEnabled());
+        for (int32_t kind : {1, 3, 20}) {
+            SCOPED_TRACE(kind);
+            popUps.clear();
+            Puzzle* tile = board->replacePuzzle(board->puzzleAt(2, 2), kind);
+            ASSERT_NE(tile, nullptr);
+            const int32_t moves = p.mineMoves;
+            ASSERT_TRUE(board->isTouchEnabled());
+            ASSERT_TRUE(board->touchBeganAt(tile->GetMidpointPosition()));
+            board->touchEnded();
+            EXPECT_EQ(popUps, std::vector<int32_t>{}) << "a released chain shows no frame";
+            EXPECT_EQ(p.mineMoves, moves);
+            settle(*board, 0.8);
+            EXPECT_TRUE(board->isTouchEnabled());
+            board->SetInputActive(true); // as closing a frame would, had one come
+        }
         popUps.clear();
-        Puzzle* tile = board->replacePuzzle(board->puzzleAt(2, 2), kind);
-        ASSERT_NE(tile, nullptr);
-        ASSERT_TRUE(board->touchBeganAt(tile->GetMidpointPosition()));
-        board->touchEnded();
-        EXPECT_EQ(popUps, kind == 3 ? std::vector<int32_t>{61} : std::vector<int32_t>{});
+        if (c.toolsLessonDone) p.GetTutorialDef(42)->Done = true; // the shovel's frame closed
+        board->ValidateAndPlayTutorial();
+        EXPECT_EQ(popUps, std::vector<int32_t>{}) << "nothing after the shovel's frame";
+        EXPECT_TRUE(board->isTouchEnabled());
         board->SetInputActive(true);
-        run(0.8);
+        // The last move, and the end of the session a second later.
+        popUps.clear();
+        board->ReinitStepsInMineTo(1);
+        playOut(*board);
+        ASSERT_NE(summaryOn(board.get()), nullptr);
+        EXPECT_EQ(p.mineMoves, 0);
+        EXPECT_EQ(popUps, std::vector<int32_t>{});
+        for (int32_t n : {42, 43}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(p.GetTutorialDef(n)->Done, c.toolsLessonDone);
+            EXPECT_EQ(p.GetTutorialDef(n)->ArrowAfterDone, c.toolsLessonDone);
+        }
+        board->removeFromParentAndCleanup(true);
     }
-    popUps.clear();
-    board->ValidateAndPlayTutorial();
-    EXPECT_EQ(popUps, std::vector<int32_t>{}) << "nothing before the shovel's frame";
-    p.GetTutorialDef(42)->Done = true;
-    board->ValidateAndPlayTutorial();
-    EXPECT_EQ(popUps, std::vector<int32_t>{43});
     (void)session::setTutorialMaker(std::move(previous));
-    board->removeFromParentAndCleanup(true);
 }
 
 } // namespace

@@ -73,6 +73,11 @@ constexpr int kBuildArrow7 = 898, kBuildArrow19 = 900, kBuildArrow30 = 901, kWor
               kMineArrow22 = 999;
 // Mine and field tile kinds the bots look for.
 constexpr int32_t kEarth = 1, kGas = 3, kStone = 4, kPrimedGas = 20;
+// Frames the game data defines that no moment of the game puts on screen:
+// 37 is only marked done when the workshop pays out its first shovels, 43
+// when a mine session ends after the tools lesson, and nothing in the mine
+// sends the special frame 61. The walk fails when one of them shows.
+const std::set<int32_t> kNeverShown = {37, 43, 61};
 // Coarse enough to keep the walk short, fine enough for every show, slide
 // and chain.
 constexpr double kStep = 1.0 / 10;
@@ -256,11 +261,12 @@ public:
         grant("bread for the mine", [&](Profile& p) { p.SetResourceCount(3, std::max(p.GetResourceCount(3), 30)); });
         enterMine("food pop-up", {23, 24});
         if (::testing::Test::HasFatalFailure()) return;
-        enter("mine board", {25, 26, 27, 28, 59, 60, 61});
+        enter("mine board", {25, 26, 27, 28, 59, 60});
         bool gasTouched = false;
         playMine([&](int32_t kind) { return kind == kStone ? 2 : kind == kEarth ? 1 : 0; },
                  [&](MineBoard* mine) {
-                     // A finger on the gas: it cannot be chained.
+                     // A finger let go on the gas: it cannot be chained,
+                     // and no frame comes of it.
                      if (gasTouched || !frame(60)->Done) return;
                      if (const Puzzle* gas = tileOfKind(mine, {kGas, kPrimedGas})) {
                          gasTouched = true;
@@ -311,7 +317,8 @@ public:
         enterFields("field board");
         if (::testing::Test::HasFatalFailure()) return;
         enter("field board", {15, 16, 34, 35, 36});
-        playField([](int32_t) { return 0; });
+        // Wolves are left alone until one has taken an animal (frame 68).
+        playField([&](int32_t kind) { return kind == CountryBoard::kWolf && !frame(68)->Done ? -1 : 0; });
         if (::testing::Test::HasFatalFailure()) return;
         leaveSummary();
     }
@@ -321,10 +328,12 @@ public:
     // The workshop, its shovels taken into the mine, and the well.
     void tools()
     {
-        enter("village map", {37});
+        enter("village map");
         grant("the workshop's goods", [&](Profile& p) { stockFor(p, kWorkshop); });
-        followToHudArrow(kBuildArrow37, "the Build arrow of frame 37");
+        // The Build button pointed at, no frame before it.
+        followToHudArrow(kBuildArrow37, "the Build arrow of the workshop");
         if (::testing::Test::HasFatalFailure()) return;
+        game.picture("workshop-build-arrow");
         buildFromList(kWorkshop);
         if (::testing::Test::HasFatalFailure()) return;
         grant("level 5", [&](Profile& p) { p.PlayerLevel = std::max(p.PlayerLevel, 5); });
@@ -334,7 +343,7 @@ public:
         grant("bread for the mine", [&](Profile& p) { p.SetResourceCount(3, std::max(p.GetResourceCount(3), 30)); });
         enterMine("food pop-up");
         if (::testing::Test::HasFatalFailure()) return;
-        enter("mine board", {39, 40, 41, 42, 43});
+        enter("mine board", {39, 40, 41, 42});
         bool toolTaken = false;
         playMine([&](int32_t kind) { return kind == kStone ? 1 : 0; },
                  [&](MineBoard* mine) {
@@ -1085,6 +1094,7 @@ std::set<int32_t> playStage(const std::string& device, size_t stage, std::set<in
         if (::testing::Test::HasFatalFailure()) break;
     }
     EXPECT_TRUE(walk.missing().empty()) << "asked for and not shown: " << ::testing::PrintToString(walk.missing());
+    for (int32_t n : kNeverShown) EXPECT_EQ(walk.shown.count(n), 0u) << "frame " << n << " is never shown";
     for (const std::string& grant : walk.grants) std::printf("granted: %s\n", grant.c_str());
     std::string seen;
     for (int32_t n : walk.shown) seen += " " + std::to_string(n);
@@ -1118,8 +1128,9 @@ void PrintTo(const Walked& w, std::ostream* out) { *out << w.device << ", stage 
 
 class TutorialWalkTest : public ::testing::TestWithParam<Walked> {};
 
-// Every frame a stage's places ask for reaches the screen; at the end of the
-// last stage, every frame the game data defines has been shown.
+// Every frame a stage's places ask for reaches the screen, and none of those
+// that stay unshown does; at the end of the last stage, every other frame the
+// game data defines has been shown.
 TEST_P(TutorialWalkTest, ANewPlayerSeesEveryFrame)
 {
     const Walked& w = GetParam();
@@ -1132,9 +1143,10 @@ TEST_P(TutorialWalkTest, ANewPlayerSeesEveryFrame)
     const std::set<int32_t> shown = playStage(w.device, stage, last ? &defined : nullptr);
     if (!last || HasFatalFailure()) return;
     ASSERT_FALSE(defined.empty()) << "the game data's frames";
+    for (int32_t n : kNeverShown) EXPECT_EQ(defined.count(n), 1u) << "frame " << n << " is in the game data";
     std::vector<int32_t> never;
     for (int32_t n : defined)
-        if (!shown.count(n)) never.push_back(n);
+        if (!shown.count(n) && !kNeverShown.count(n)) never.push_back(n);
     EXPECT_TRUE(never.empty()) << "defined and never shown: " << ::testing::PrintToString(never);
 }
 
