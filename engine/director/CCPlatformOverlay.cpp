@@ -4,9 +4,12 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/base/ccContentScale.h"
 #include "engine/director/CCDirector.h"
 #include "engine/labels/CCLabelTTF.h"
 #include "engine/nodes/CCLayerColor.h"
+#include "engine/text/TextFont.h"
+#include "engine/text/TrueTypeStringDrawing.h"
 #include "engine/touch/CCTouchDispatcher.h"
 
 namespace mw {
@@ -49,16 +52,17 @@ CCLabelTTF* text(CCNode& parent, const std::string& string, const char* font, fl
     return label.get();
 }
 
-// A wrapped block of text inside `width`; answers its height.
+// A wrapped block of text inside `width`; answers its height, that of the
+// lines the label will break it into, measured at the size it is drawn.
 float paragraph(CCNode& parent, const std::string& string, const char* font, float size, ccColor3B color,
                 float centreX, float top, float width)
 {
     if (string.empty()) return 0;
-    // Measure it unwrapped first, then allow for each forced and wrapped line.
-    auto probe = CCLabelTTF::labelWithString(string, font, size);
-    const int breaks = static_cast<int>(std::count(string.begin(), string.end(), '\n'));
-    const int lines = std::max(1, static_cast<int>(std::ceil(probe->contentSize().width / (width * 0.92f)))) + breaks;
-    const float height = std::ceil(lines * size * 1.25f);
+    const float scale = CC_CONTENT_SCALE_FACTOR();
+    const TextFont measure = TextFont::named(font, size * scale);
+    const CGSize wrapped =
+        measure.sizeWithText(string, {width * scale, kUnboundedTextSize}, UILineBreakModeWordWrap);
+    const float height = std::max(std::ceil(wrapped.height / scale), std::ceil(size * 1.25f));
     auto label = CCLabelTTF::labelWithString(string, CGSize{width, height}, UITextAlignmentCenter, font, size);
     label->setColor(color);
     label->setAnchorPoint({0.5f, 1});

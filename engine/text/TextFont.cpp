@@ -20,6 +20,12 @@ CGSize TextFont::sizeWithText(std::string_view text) const
     return sizeWithZFont(text, trueType.get());
 }
 
+CGSize TextFont::sizeWithText(std::string_view text, CGSize constrainedSize, UILineBreakMode lineBreakMode) const
+{
+    if (platform) return sizeWithFont(text, platform.get(), constrainedSize, lineBreakMode);
+    return sizeWithZFont(text, trueType.get(), constrainedSize, lineBreakMode);
+}
+
 void TextFont::drawInRect(BitmapContext& context, std::string_view text, CGRect rect,
                           UILineBreakMode lineBreakMode, UITextAlignment alignment) const
 {

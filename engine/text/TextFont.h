@@ -28,6 +28,9 @@ struct TextFont {
 
     // One line, sized up to whole points; zero for an empty font.
     CGSize sizeWithText(std::string_view text) const;
+    // Broken into lines no wider than the constraint's width, as drawInRect
+    // lays it out; zero for an empty font.
+    CGSize sizeWithText(std::string_view text, CGSize constrainedSize, UILineBreakMode lineBreakMode) const;
     // Fills the text's glyphs with the context's fill colour; nothing for
     // an empty font.
     void drawInRect(BitmapContext& context, std::string_view text, CGRect rect, UILineBreakMode lineBreakMode,

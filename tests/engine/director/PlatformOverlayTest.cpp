@@ -120,6 +120,52 @@ TEST_P(PlatformOverlayTest, AlertIsDrawnAboveTheSceneAndTakesEveryTouch)
     EXPECT_GT(pixelAt({4, 4}).g, 140) << "the scene no longer dimmed";
 }
 
+// A message whose words each take more than half the panel's width wraps to
+// one word a line, more lines than its unwrapped width suggests: every line
+// is drawn whole, each as tall as the others, and all of them above the button.
+TEST_P(PlatformOverlayTest, AMessageThatWrapsToManyLinesIsDrawnWhole)
+{
+    (void)runGreenScene();
+    const CGSize window = director().winSize();
+    const std::vector<std::string> words{"Wwwwwwwwwwwww", "Mmmmmmmmmmmmm", "Wwwwwwwwwwwww", "Mmmmmmmmmmmmm",
+                                         "Wwwwwwwwwwwww", "Mmmmmmmmmmmmm", "Wwwwwwwwwwwww"};
+    std::string message;
+    for (const std::string& word : words) message += (message.empty() ? "" : " ") + word;
+    auto alert = makeRef<AlertView>("", message, nullptr, std::vector<std::string>{"OK"});
+    alert->show();
+    driver().runFrames(1);
+    picture("long-message");
+
+    // Rows of the panel's middle that hold the message's ink (brown, not the
+    // panel's paper, the dimmed scene or the button's green), as bands.
+    const std::vector<uint8_t> rgba = driver().readPixels();
+    const PixelSize size = driver().context().pixelSize();
+    const auto isInk = [&](int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * size.width + x) * 4];
+        return p[0] < 200 && p[0] > p[1] && p[1] > p[2] && p[0] - p[2] > 25 && p[1] < 190;
+    };
+    struct Band {
+        int top, bottom;
+    };
+    std::vector<Band> bands;
+    bool inBand = false;
+    for (int y = 0; y < size.height; ++y) {
+        bool ink = false;
+        for (int x = size.width / 3; x < size.width * 2 / 3 && !ink; ++x) ink = isInk(x, y);
+        if (ink && !inBand) bands.push_back({y, y});
+        if (ink) bands.back().bottom = y;
+        inBand = ink;
+    }
+    // The panel's edge above and below, and one band a line between.
+    ASSERT_EQ(bands.size(), words.size() + 2) << "one band a line of the message";
+    const int lineHeight = bands[1].bottom - bands[1].top;
+    for (size_t i = 1; i <= words.size(); ++i)
+        EXPECT_GE(bands[i].bottom - bands[i].top, lineHeight - 2) << "line " << i << " is cut";
+    // The button's row (44 points) lies between the last line and the edge.
+    const float scale = size.width / window.width;
+    EXPECT_GE(bands.back().top - bands[words.size()].bottom, 44 * scale) << "the last line runs into the button";
+}
+
 TEST_P(PlatformOverlayTest, SpinnerAndGameCentreScreenAreDrawn)
 {
     TouchCounter* scene = runGreenScene();
