@@ -28,6 +28,8 @@ struct StoreState {
     std::string key;
     int maxSessions = TallySessionStore::kDefaultMaxSessions;
     std::vector<TallyProtocolData::Bytes> waiting; // records the unreadable file could not take yet
+    // The store's files found unreadable: each is read and logged once a run.
+    UnreadableFiles unreadable;
     // Current-session files that could be neither read nor moved aside: the
     // session they hold was never taken, so they are not written over or
     // deleted until a later read takes them or moves them. Under `lock`.
@@ -65,10 +67,11 @@ void markSkipBackup(const std::string& path) { (void)TallyUtil::addSkipBackupAtt
 // Queued reports and session state: a file far larger is none of ours.
 constexpr size_t kLargestFile = size_t(16) << 20;
 
-// Reads a file through the guarded read, naming it in the log.
+// Reads a file through the guarded read, naming it in the log; one found
+// unreadable earlier in the run is not read again.
 GuardedRead readStoreFile(const std::string& path, const GuardedDecode& decode)
 {
-    return readGuardedFile(path, "TallyAnalytics: " + path, kLargestFile, decode);
+    return state().unreadable.read(path, "TallyAnalytics: " + path, kLargestFile, decode);
 }
 
 bool writeRootValue(const std::string& path, const ArchiveItem& root)
@@ -375,7 +378,7 @@ Ref<TallySession> TallySessionStore::readCurrentSession()
         // The new session is about to be written here: keep the old file
         // out of its way, if it can be moved at all.
         std::string error;
-        read.movedTo = AtomicFile::moveAside(path, &error);
+        read.movedTo = AtomicFile::moveAside(path, &error, AtomicFile::FailureLog::Caller);
         if (read.movedTo.empty()) {
             read.reason += "; cannot move it aside: " + error;
         } else {
@@ -444,6 +447,7 @@ void TallySessionStore::resetForTesting()
     }
     std::lock_guard<std::mutex> guard(state().recordsLock);
     state().waiting.clear();
+    state().unreadable.clear();
 }
 
 } // namespace mw

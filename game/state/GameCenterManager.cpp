@@ -15,6 +15,14 @@ namespace {
 // Achievements and scores waiting to be sent: a file far larger is none of ours.
 constexpr size_t kLargestOfflineFile = size_t(4) << 20;
 constexpr const char* kAchievementsKey = "Achievements";
+
+// The offline file, when it could not be taken: read and told of once a run,
+// however many managers the run makes (the main menu makes one each time).
+UnreadableFiles& offlineFileFindings()
+{
+    static UnreadableFiles* const findings = new UnreadableFiles();
+    return *findings;
+}
 }
 
 GameCenterManager::GameCenterManager()
@@ -158,7 +166,7 @@ std::optional<Value> GameCenterManager::readOfflineFile()
 {
     const std::string path = offlineFilePath();
     std::optional<Value> value;
-    const GuardedRead read = readGuardedFile(
+    const GuardedRead read = offlineFileFindings().read(
         path, "GameCenter: " + path, kLargestOfflineFile, [&](const std::vector<uint8_t>& bytes, std::string* error) {
             value = parseOfflineFile(bytes.data(), bytes.size());
             if (!value) *error = "no offline achievements";

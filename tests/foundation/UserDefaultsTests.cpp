@@ -152,9 +152,11 @@ private:
     std::vector<int> held_;
 };
 
-// A file that exists but cannot be read for now is kept as it is: nothing is
-// moved aside or written over it until a read succeeds, and the changes made
-// meanwhile are laid over its values then.
+// A file that exists but cannot be read is kept as it is: nothing is moved
+// aside or written over it, and it is told of once. A read that failed for
+// want of file descriptors is tried again, and once it succeeds the changes
+// made meanwhile are laid over the file's values; any other failure holds for
+// the instance's life, even once the file is mended, and the next run reads it.
 TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
 {
     std::optional<DescriptorsUsedUp> usedUp;
@@ -164,11 +166,12 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
         const char* name;
         std::function<void(const std::string&)> breakIt, mendIt;
         const char* reason;
+        bool passes = false; // read again by the same instance
         bool needsNonRoot = false;
     };
     const std::vector<Case> cases = {
         {"no file descriptors left", [&](const std::string&) { usedUp.emplace(); },
-         [&](const std::string&) { usedUp.reset(); }, "Too many open files"},
+         [&](const std::string&) { usedUp.reset(); }, "Too many open files", true},
         {"a folder in its place",
          [&](const std::string& file) {
              moveAway(file);
@@ -203,7 +206,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
          },
          "holds more than"},
         {"permission denied", [](const std::string& file) { ::chmod(file.c_str(), 0); },
-         [](const std::string& file) { ::chmod(file.c_str(), 0644); }, "Permission denied", true},
+         [](const std::string& file) { ::chmod(file.c_str(), 0644); }, "Permission denied", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,17 +235,32 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
 
         EXPECT_EQ(TempDir::readText(file), bytes);
         EXPECT_EQ(namesIn(home.file("documents")), std::vector<std::string>{"UserDefaults.plist"});
+
+        if (c.passes) {
+            // Read at last: the file's values with the changes over them.
+            EXPECT_TRUE(defaults.boolForKey("old"));
+            EXPECT_TRUE(defaults.boolForKey("new"));
+            EXPECT_EQ(defaults.stringForKey("name"), "");
+            ASSERT_TRUE(defaults.synchronize(&error)) << error;
+            EXPECT_EQ(readPropertyListFile(file), Value::dictionary({{"old", true}, {"new", true}}));
+        } else {
+            // Not read again this run: the changes stay in memory only.
+            EXPECT_FALSE(defaults.boolForKey("old"));
+            EXPECT_TRUE(defaults.boolForKey("new"));
+            EXPECT_FALSE(defaults.synchronize());
+            EXPECT_EQ(TempDir::readText(file), bytes);
+            UserDefaults& next = reload();
+            EXPECT_TRUE(next.boolForKey("old"));
+            EXPECT_EQ(next.stringForKey("name"), "kept");
+            EXPECT_FALSE(next.boolForKey("new"));
+        }
+        // One line for the failure, however many calls met it, and one more
+        // when it was read after all.
         const std::vector<std::string> lines = log.lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.rfind("UserDefaults: cannot read", 0) == 0; }),
-                  1);
-
-        // Read at last: the file's values with the changes over them.
-        EXPECT_TRUE(defaults.boolForKey("old"));
-        EXPECT_TRUE(defaults.boolForKey("new"));
-        EXPECT_EQ(defaults.stringForKey("name"), "");
-        ASSERT_TRUE(defaults.synchronize(&error)) << error;
-        EXPECT_EQ(readPropertyListFile(file), Value::dictionary({{"old", true}, {"new", true}}));
+                                [&](const std::string& line) { return line.find(file) != std::string::npos; }),
+                  c.passes ? 2 : 1)
+            << ::testing::PrintToString(lines);
     }
 }
 

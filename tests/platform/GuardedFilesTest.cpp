@@ -77,11 +77,12 @@ TEST(PlatformGuardedFiles, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          },
          false,
          [&] { gameCenter.reset(); }},
+        // Not read again this run, even once it could be moved.
         {"the pasteboard",
          [&] { return dir.file("Pasteboards/board.pasteboard"); },
          [&] { EXPECT_FALSE(pasteboard.setDataForType("board", "kind", {1})); },
-         [&] { EXPECT_TRUE(pasteboard.setDataForType("board", "kind", {2})); },
-         true},
+         [&] { EXPECT_FALSE(pasteboard.setDataForType("board", "kind", {2})); },
+         false},
     };
     for (const test::GuardedFileKind& kind : kinds) {
         if (!test::checkFailedMoveAside(kind)) break;

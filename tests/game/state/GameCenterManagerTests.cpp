@@ -174,11 +174,9 @@ TEST_F(GameCenterManagerTest, AnOfflineFileThatCannotBeMovedAsideIsNeverWrittenO
     (void)test::checkFailedMoveAside({"the offline achievements",
                                       [] { return GameCenterManager::offlineFilePath(); },
                                       [&] { keep("a"); },
-                                      [&] {
-                                          keep("b");
-                                          EXPECT_EQ(offline(), std::vector<std::string>{"b"});
-                                      },
-                                      true});
+                                      // Not read again this run, even once it could be moved.
+                                      [&] { keep("b"); },
+                                      false});
 }
 
 TEST_F(GameCenterManagerTest, DelegateHearsResultsOnlyFromTheRunLoop)
