@@ -57,7 +57,7 @@ TEST_F(TallyGuardedFilesTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          [&] { session = nullptr; }},
     };
     for (const test::GuardedFileKind& kind : kinds) {
-        if (!test::checkFailedMoveAside(kind)) break;
+        if (const auto notHere = test::checkFailedMoveAside(kind)) GTEST_SKIP() << *notHere;
     }
 }
 

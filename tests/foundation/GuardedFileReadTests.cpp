@@ -116,7 +116,7 @@ TEST(GuardedFileRead, AFileThatCannotBeMovedAsideIsUnreadAndLogged)
          [&] { defaults.reset(); }},
     };
     for (const test::GuardedFileKind& kind : kinds) {
-        if (!test::checkFailedMoveAside(kind)) break;
+        if (const auto notHere = test::checkFailedMoveAside(kind)) GTEST_SKIP() << *notHere;
     }
 }
 

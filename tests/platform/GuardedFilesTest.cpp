@@ -85,7 +85,10 @@ TEST(PlatformGuardedFiles, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          false},
     };
     for (const test::GuardedFileKind& kind : kinds) {
-        if (!test::checkFailedMoveAside(kind)) break;
+        if (const auto notHere = test::checkFailedMoveAside(kind)) {
+            GameCenter::replaceSharedInstance(previousGameCenter);
+            GTEST_SKIP() << *notHere;
+        }
     }
     GameCenter::replaceSharedInstance(previousGameCenter);
 }

@@ -171,12 +171,13 @@ TEST_F(GameCenterManagerTest, DamagedOfflineFileIsMovedAsideNotOverwritten)
 
 TEST_F(GameCenterManagerTest, AnOfflineFileThatCannotBeMovedAsideIsNeverWrittenOver)
 {
-    (void)test::checkFailedMoveAside({"the offline achievements",
-                                      [] { return GameCenterManager::offlineFilePath(); },
-                                      [&] { keep("a"); },
-                                      // Not read again this run, even once it could be moved.
-                                      [&] { keep("b"); },
-                                      false});
+    const auto notHere = test::checkFailedMoveAside({"the offline achievements",
+                                                     [] { return GameCenterManager::offlineFilePath(); },
+                                                     [&] { keep("a"); },
+                                                     // Not read again this run, even once it could be moved.
+                                                     [&] { keep("b"); },
+                                                     false});
+    if (notHere) GTEST_SKIP() << *notHere;
 }
 
 TEST_F(GameCenterManagerTest, DelegateHearsResultsOnlyFromTheRunLoop)
