@@ -59,8 +59,9 @@ TEST(PlatformGuardedFiles, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
              keychain = std::make_shared<FileKeychain>(dir.file("Keychain"));
              EXPECT_EQ(keychain->add(query, {1}), KeychainStatus::kNoKeychain);
          },
-         [&] { EXPECT_EQ(keychain->add(query, {2}), KeychainStatus::kSuccess); },
-         true,
+         // Not read again this run, even once it could be moved.
+         [&] { EXPECT_EQ(keychain->add(query, {2}), KeychainStatus::kNoKeychain); },
+         false,
          [&] { keychain.reset(); }},
         {"the game-centre stand-in",
          [] { return Paths::documentsPath("GameCenterDesktop.plist"); },

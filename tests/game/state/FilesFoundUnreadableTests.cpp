@@ -1,7 +1,8 @@
 // The stores that are used again and again in a run (the settings, the
-// pasteboard, the analytics client's waiting sessions, the offline
-// achievements) over a file they cannot take: each tells of it in one line
-// however often it is used, does not read it again, and leaves it as it was.
+// pasteboard, the keychain, the analytics client's waiting sessions, the
+// offline achievements) over a file they cannot take: each tells of it in one
+// line however often it is used, does not read it again, and leaves it as it
+// was.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "foundation/UserDefaults.h"
 #include "game/state/GameCenterManager.h"
 #include "platform/GKAchievement.h"
+#include "platform/Keychain.h"
 #include "platform/Pasteboard.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPermissionChecks.h"
@@ -84,6 +86,9 @@ struct Store {
     std::function<void()> start;
     std::function<void(int)> use;
     std::function<void()> stop;
+    // It gives its own file and folder the rights it wants, so it takes back
+    // what the permission bits would keep from it (the keychain).
+    bool setsItsRights = false;
 };
 constexpr int kUses = 4;
 
@@ -93,6 +98,12 @@ struct Damage {
     std::function<void(const std::string& path)> make;
     std::function<void(const std::string& path)> restrict = [](const std::string&) {};
     std::function<void(const std::string& path)> lift = [](const std::string&) {};
+    bool byRights = false; // only the permission bits stand in the store's way
+
+    bool appliesTo(const Store& store) const
+    {
+        return !(store.setsItsRights && byRights);
+    }
 };
 
 std::string folderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
@@ -137,6 +148,15 @@ protected:
                  EXPECT_FALSE(board_->setDataForType("board", "kind", {uint8_t(use)}));
              },
              [] {}},
+            {"the keychain", [] { return Paths::documentsPath("Keychain/keychain.plist"); },
+             [this] { keychain_ = std::make_shared<FileKeychain>(Paths::documentsPath("Keychain")); },
+             [this](int use) {
+                 const KeychainQuery query {"player", "gameconfig", std::nullopt};
+                 Keychain::Bytes value;
+                 EXPECT_EQ(keychain_->search(query, value), KeychainStatus::kNoKeychain);
+                 EXPECT_EQ(keychain_->add(query, {uint8_t(use)}), KeychainStatus::kNoKeychain);
+             },
+             [this] { keychain_.reset(); }, true},
             {"the analytics sessions", [] { return TallySessionStore::sessionsFilePath(); },
              [] {
                  TallySessionStore::resetForTesting();
@@ -159,11 +179,12 @@ protected:
         };
     }
 
-    // Runs every store over the damage; `needsChecks` when the permission
-    // bits must hold (for root too). False when they cannot be made to.
+    // Runs every store the damage applies to over it; `needsChecks` when the
+    // permission bits must hold (for root too). False when they cannot be made to.
     bool checkEachStore(const Damage& damage, bool needsChecks)
     {
         for (const Store& store : stores()) {
+            if (!damage.appliesTo(store)) continue;
             SCOPED_TRACE(std::string(store.name) + ", " + damage.name);
             test::TempDir home;
             test::ScopedEnv pointed("MOSSWICK_HOME", home.path());
@@ -201,6 +222,7 @@ protected:
 
     test::ScopedDeviceServices services_;
     std::unique_ptr<FilePasteboard> board_;
+    std::shared_ptr<FileKeychain> keychain_;
 };
 
 TEST_F(FilesFoundUnreadableTest, SomethingElseInTheFilesPlaceIsToldOfOnce)
@@ -217,12 +239,12 @@ TEST_F(FilesFoundUnreadableTest, AFileItMayNotReadOrMoveAsideIsToldOfOnce)
     const Damage damages[] = {
         {"a file it may not read", [](const std::string& path) { test::TempDir::writeText(path, kNotOurs); },
          [](const std::string& path) { ::chmod(path.c_str(), 0); },
-         [](const std::string& path) { ::chmod(path.c_str(), 0644); }},
+         [](const std::string& path) { ::chmod(path.c_str(), 0644); }, true},
         // Moving it aside needs a new name in the folder.
         {"a file it cannot take, in a folder that takes no new name",
          [](const std::string& path) { test::TempDir::writeText(path, kNotOurs); },
          [](const std::string& path) { ::chmod(folderOf(path).c_str(), 0555); },
-         [](const std::string& path) { ::chmod(folderOf(path).c_str(), 0755); }},
+         [](const std::string& path) { ::chmod(folderOf(path).c_str(), 0755); }, true},
     };
     for (const Damage& damage : damages) {
         if (!checkEachStore(damage, true)) {
