@@ -1,8 +1,8 @@
 // The stores that are used again and again in a run (the settings, the
 // pasteboard, the keychain, the analytics client's waiting sessions, the
 // offline achievements) over a file they cannot take: each tells of it in one
-// line however often it is used, does not read it again, and leaves it as it
-// was.
+// line however often it is used, says nothing more at later uses, does not
+// read it again, and leaves it as it was.
 
 #include <gtest/gtest.h>
 
@@ -200,7 +200,11 @@ protected:
             damage.restrict(path);
             ScopedLogCapture log;
             store.start();
-            for (int use = 0; use < kUses; ++use) store.use(use);
+            store.use(0);
+            const size_t toldAtFirst = log.lines().size();
+            for (int use = 1; use < kUses; ++use) store.use(use);
+            std::vector<std::string> later = log.lines();
+            later.erase(later.begin(), later.begin() + long(toldAtFirst));
             store.stop();
             checks.reset();
             damage.lift(path);
@@ -211,6 +215,7 @@ protected:
             };
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(), namesTheFile), 1)
                 << ::testing::PrintToString(lines);
+            EXPECT_TRUE(later.empty()) << "told of again at later uses: " << ::testing::PrintToString(later);
             if (reads.watching()) EXPECT_LE(reads.opens(), 1) << "read again at a later use";
             EXPECT_EQ(whatIsAt(path), before);
             for (const auto& entry : std::filesystem::directory_iterator(folderOf(path))) {
