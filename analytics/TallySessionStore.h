@@ -98,7 +98,8 @@ public:
     // file that cannot be read or decoded (also one of a later archive
     // version) is moved aside and logged, never deleted, so the new session
     // written next does not replace it. One that cannot be moved aside either
-    // stays as it is: this run then neither writes nor deletes that file.
+    // stays as it is, logged once: this run then neither reads it again nor
+    // writes nor deletes it.
     static Ref<TallySession> readCurrentSession();
     static bool writeCurrentSession(const TallySession& session);
     static void deleteCurrentSession();

@@ -1,8 +1,8 @@
 // The stores that are used again and again in a run (the settings, the
-// pasteboard, the keychain, the analytics client's waiting sessions, the
-// offline achievements) over a file they cannot take: each tells of it in one
-// line however often it is used, says nothing more at later uses, does not
-// read it again, and leaves it as it was.
+// pasteboard, the keychain, the analytics client's waiting sessions, ad-state
+// callbacks and current session, the offline achievements) over a file they
+// cannot take: each tells of it in one line however often it is used, says
+// nothing more at later uses, does not read it again, and leaves it as it was.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "analytics/TallyAdStateCallbacks.h"
+#include "analytics/TallySession.h"
 #include "analytics/TallySessionStore.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -89,6 +91,9 @@ struct Store {
     // It gives its own file and folder the rights it wants, so it takes back
     // what the permission bits would keep from it (the keychain).
     bool setsItsRights = false;
+    // It moves aside any file it cannot read where the folder lets it (the
+    // current session, whose place the new session takes at once).
+    bool clearsItsPlace = false;
 };
 constexpr int kUses = 4;
 
@@ -99,10 +104,11 @@ struct Damage {
     std::function<void(const std::string& path)> restrict = [](const std::string&) {};
     std::function<void(const std::string& path)> lift = [](const std::string&) {};
     bool byRights = false; // only the permission bits stand in the store's way
+    bool folderTakesNewNames = true;
 
     bool appliesTo(const Store& store) const
     {
-        return !(store.setsItsRights && byRights);
+        return !(store.setsItsRights && byRights) && !(store.clearsItsPlace && folderTakesNewNames);
     }
 };
 
@@ -167,6 +173,38 @@ protected:
                  EXPECT_FALSE(TallySessionStore::savedSessions());
              },
              [] { TallySessionStore::resetForTesting(); }},
+            {"the analytics ad-state callbacks", [] { return TallySessionStore::adStateCallbacksFilePath(); },
+             [] {
+                 TallyAdStateCallbacks::resetForTesting();
+                 TallySessionStore::resetForTesting();
+                 TallySessionStore::setApplicationKey(kKey);
+             },
+             [](int use) {
+                 TallyAdStateCallbacks::setSavedAdStateCallbacks({{"https://ads.example/" + std::to_string(use), 1}});
+             },
+             [] {
+                 TallyAdStateCallbacks::resetForTesting();
+                 TallySessionStore::resetForTesting();
+             }},
+            // Read at each start of a session (a resume after a long pause
+            // starts one), written at each pause, deleted at each end.
+            {"the analytics current session", [] { return TallySessionStore::currentSessionFilePath(); },
+             [this] {
+                 TallySessionStore::resetForTesting();
+                 TallySessionStore::setApplicationKey(kKey);
+                 EXPECT_FALSE(TallySessionStore::readCurrentSession());
+                 session_ = TallySession::sessionWithAPIKey(kKey, "1.2");
+             },
+             [this](int) {
+                 EXPECT_FALSE(TallySessionStore::writeCurrentSession(*session_));
+                 TallySessionStore::deleteCurrentSession();
+                 EXPECT_FALSE(TallySessionStore::readCurrentSession());
+             },
+             [this] {
+                 session_ = nullptr;
+                 TallySessionStore::resetForTesting();
+             },
+             false, true},
             // The main menu makes a new manager each time it shows.
             {"the offline achievements", [] { return GameCenterManager::offlineFilePath(); }, [] {},
              [](int use) {
@@ -228,6 +266,7 @@ protected:
     test::ScopedDeviceServices services_;
     std::unique_ptr<FilePasteboard> board_;
     std::shared_ptr<FileKeychain> keychain_;
+    Ref<TallySession> session_;
 };
 
 TEST_F(FilesFoundUnreadableTest, SomethingElseInTheFilesPlaceIsToldOfOnce)
@@ -249,7 +288,7 @@ TEST_F(FilesFoundUnreadableTest, AFileItMayNotReadOrMoveAsideIsToldOfOnce)
         {"a file it cannot take, in a folder that takes no new name",
          [](const std::string& path) { test::TempDir::writeText(path, kNotOurs); },
          [](const std::string& path) { ::chmod(folderOf(path).c_str(), 0555); },
-         [](const std::string& path) { ::chmod(folderOf(path).c_str(), 0755); }, true},
+         [](const std::string& path) { ::chmod(folderOf(path).c_str(), 0755); }, true, false},
     };
     for (const Damage& damage : damages) {
         if (!checkEachStore(damage, true)) {
