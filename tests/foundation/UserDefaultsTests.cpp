@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedPermissionChecks.h"
 #include "tests/support/TempDir.h"
 
 namespace mw {
@@ -157,63 +157,21 @@ private:
 // want of file descriptors is tried again, and once it succeeds the changes
 // made meanwhile are laid over the file's values; any other failure holds for
 // the instance's life, even once the file is mended, and the next run reads it.
-TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
-{
-    std::optional<DescriptorsUsedUp> usedUp;
-    auto moveAway = [](const std::string& file) { std::filesystem::rename(file, file + ".away"); };
-    auto moveBack = [](const std::string& file) { std::filesystem::rename(file + ".away", file); };
+class UserDefaultsUnreadableTest : public UserDefaultsTest {
+protected:
     struct Case {
         const char* name;
         std::function<void(const std::string&)> breakIt, mendIt;
         const char* reason;
         bool passes = false; // read again by the same instance
-        bool needsNonRoot = false;
     };
-    const std::vector<Case> cases = {
-        {"no file descriptors left", [&](const std::string&) { usedUp.emplace(); },
-         [&](const std::string&) { usedUp.reset(); }, "Too many open files", true},
-        {"a folder in its place",
-         [&](const std::string& file) {
-             moveAway(file);
-             std::filesystem::create_directory(file);
-         },
-         [&](const std::string& file) {
-             std::filesystem::remove(file);
-             moveBack(file);
-         },
-         "is a folder"},
-        // Reading a process's memory at address 0 fails with EIO.
-        {"an I/O error",
-         [&](const std::string& file) {
-             moveAway(file);
-             std::filesystem::create_symlink("/proc/self/mem", file);
-         },
-         [&](const std::string& file) {
-             std::filesystem::remove(file);
-             moveBack(file);
-         },
-         "Input/output error"},
-        // Never read into memory (sparse: no disk used).
-        {"far larger than any settings file",
-         [&](const std::string& file) {
-             moveAway(file);
-             TempDir::writeText(file, "");
-             std::filesystem::resize_file(file, uintmax_t(64) << 20);
-         },
-         [&](const std::string& file) {
-             std::filesystem::remove(file);
-             moveBack(file);
-         },
-         "holds more than"},
-        {"permission denied", [](const std::string& file) { ::chmod(file.c_str(), 0); },
-         [](const std::string& file) { ::chmod(file.c_str(), 0644); }, "Permission denied", false, true},
-    };
-    for (const Case& c : cases) {
+
+    static void moveAway(const std::string& file) { std::filesystem::rename(file, file + ".away"); }
+    static void moveBack(const std::string& file) { std::filesystem::rename(file + ".away", file); }
+
+    void check(const Case& c)
+    {
         SCOPED_TRACE(c.name);
-        if (c.needsNonRoot && ::geteuid() == 0) {
-            std::cout << "[ NOTE     ] \"" << c.name << "\" not tested: root reads any file\n";
-            continue;
-        }
         TempDir home;
         ScopedEnv pointed("MOSSWICK_HOME", home.path());
         std::filesystem::create_directories(home.file("documents"));
@@ -262,6 +220,60 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
                   c.passes ? 2 : 1)
             << ::testing::PrintToString(lines);
     }
+};
+
+TEST_F(UserDefaultsUnreadableTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
+{
+    std::optional<DescriptorsUsedUp> usedUp;
+    const std::vector<Case> cases = {
+        {"no file descriptors left", [&](const std::string&) { usedUp.emplace(); },
+         [&](const std::string&) { usedUp.reset(); }, "Too many open files", true},
+        {"a folder in its place",
+         [](const std::string& file) {
+             moveAway(file);
+             std::filesystem::create_directory(file);
+         },
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             moveBack(file);
+         },
+         "is a folder"},
+        // Reading a process's memory at address 0 fails with EIO.
+        {"an I/O error",
+         [](const std::string& file) {
+             moveAway(file);
+             std::filesystem::create_symlink("/proc/self/mem", file);
+         },
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             moveBack(file);
+         },
+         "Input/output error"},
+        // Never read into memory (sparse: no disk used).
+        {"far larger than any settings file",
+         [](const std::string& file) {
+             moveAway(file);
+             TempDir::writeText(file, "");
+             std::filesystem::resize_file(file, uintmax_t(64) << 20);
+         },
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             moveBack(file);
+         },
+         "holds more than"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST_F(UserDefaultsUnreadableTest, AFileItMayNotReadIsKeptAndNotOverwritten)
+{
+    test::ScopedPermissionChecks checks;
+    if (!checks.active()) {
+        GTEST_SKIP() << "root is not held to the permission bits here (its capabilities cannot be lowered), "
+                        "so it reads a file of mode 0";
+    }
+    check({"permission denied", [](const std::string& file) { ::chmod(file.c_str(), 0); },
+           [](const std::string& file) { ::chmod(file.c_str(), 0644); }, "Permission denied"});
 }
 
 TEST_F(UserDefaultsTest, AValueThatCannotBeReadIsLeftOutAndTheRestKept)
