@@ -8,7 +8,6 @@
 #include "analytics/TallyHTTPEater.h"
 #include "analytics/TallyUtil.h"
 #include "foundation/Format.h"
-#include "foundation/Log.h"
 
 namespace mw {
 
@@ -50,10 +49,8 @@ void loadLocked(CallbackState& s)
 
 void writeLocked(CallbackState& s)
 {
-    if (!s.writable) {
-        logLine("TallyAnalytics: the ad-state callback file could not be read; not writing over it");
-        return;
-    }
+    // Its read told of it once already: each write refused is not logged.
+    if (!s.writable) return;
     (void)TallySessionStore::setSavedAdStateCallbacks(s.list);
 }
 

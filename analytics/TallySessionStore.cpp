@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
 
 #include "analytics/TallyArchiveDate.h"
 #include "analytics/TallySession.h"
@@ -28,10 +28,14 @@ struct StoreState {
     std::string key;
     int maxSessions = TallySessionStore::kDefaultMaxSessions;
     std::vector<TallyProtocolData::Bytes> waiting; // records the unreadable file could not take yet
+    // The store's files found unreadable: each is read and logged once a run.
+    UnreadableFiles unreadable;
     // Current-session files that could be neither read nor moved aside: the
-    // session they hold was never taken, so they are not written over or
-    // deleted until a later read takes them or moves them. Under `lock`.
-    std::set<std::string> heldCurrentFiles;
+    // session they hold was never taken, so they are neither written over nor
+    // deleted, and not read again this run, unless the read failed for want
+    // of the process's own means (true: a later read may take them or move
+    // them). Under `lock`.
+    std::map<std::string, bool> heldCurrentFiles;
 };
 
 StoreState& state()
@@ -65,10 +69,11 @@ void markSkipBackup(const std::string& path) { (void)TallyUtil::addSkipBackupAtt
 // Queued reports and session state: a file far larger is none of ours.
 constexpr size_t kLargestFile = size_t(16) << 20;
 
-// Reads a file through the guarded read, naming it in the log.
+// Reads a file through the guarded read, naming it in the log; one found
+// unreadable earlier in the run is not read again.
 GuardedRead readStoreFile(const std::string& path, const GuardedDecode& decode)
 {
-    return readGuardedFile(path, "TallyAnalytics: " + path, kLargestFile, decode);
+    return state().unreadable.read(path, "TallyAnalytics: " + path, kLargestFile, decode);
 }
 
 bool writeRootValue(const std::string& path, const ArchiveItem& root)
@@ -363,6 +368,12 @@ double TallySessionStore::initialTimestamp(double now)
 Ref<TallySession> TallySessionStore::readCurrentSession()
 {
     const std::string path = currentSessionFilePath();
+    {
+        // Told of once: not read again this run.
+        std::lock_guard<std::mutex> guard(state().lock);
+        const auto held = state().heldCurrentFiles.find(path);
+        if (held != state().heldCurrentFiles.end() && !held->second) return nullptr;
+    }
     Ref<TallySession> session;
     GuardedReadResult read =
         readGuardedFileQuietly(path, kLargestFile, [&](const std::vector<uint8_t>& bytes, std::string* error) {
@@ -375,7 +386,7 @@ Ref<TallySession> TallySessionStore::readCurrentSession()
         // The new session is about to be written here: keep the old file
         // out of its way, if it can be moved at all.
         std::string error;
-        read.movedTo = AtomicFile::moveAside(path, &error);
+        read.movedTo = AtomicFile::moveAside(path, &error, AtomicFile::FailureLog::Caller);
         if (read.movedTo.empty()) {
             read.reason += "; cannot move it aside: " + error;
         } else {
@@ -392,7 +403,7 @@ Ref<TallySession> TallySessionStore::readCurrentSession()
     }
     std::lock_guard<std::mutex> guard(state().lock);
     if (read.outcome == GuardedRead::Unreadable) {
-        state().heldCurrentFiles.insert(path);
+        state().heldCurrentFiles[path] = read.mayPassLater;
     } else {
         state().heldCurrentFiles.erase(path);
     }
@@ -401,13 +412,12 @@ Ref<TallySession> TallySessionStore::readCurrentSession()
 
 namespace {
 
-// True (logged) when the current-session file holds a session never read.
-bool currentFileHeld(const std::string& path, const char* change)
+// True when the current-session file holds a session never read; its read
+// told of it already, once, so each write or delete refused is not logged.
+bool currentFileHeld(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(state().lock);
-    if (!state().heldCurrentFiles.count(path)) return false;
-    logLine("TallyAnalytics: %s is not %s: it holds a session that could not be read", path.c_str(), change);
-    return true;
+    return state().heldCurrentFiles.count(path) != 0;
 }
 
 } // namespace
@@ -415,7 +425,7 @@ bool currentFileHeld(const std::string& path, const char* change)
 bool TallySessionStore::writeCurrentSession(const TallySession& session)
 {
     const std::string path = currentSessionFilePath();
-    if (currentFileHeld(path, "written")) return false;
+    if (currentFileHeld(path)) return false;
     std::string error;
     if (!archiveRootObjectToFile(&session, path, &error)) {
         logLine("TallyAnalytics: cannot write %s (%s)", path.c_str(), error.c_str());
@@ -428,7 +438,7 @@ bool TallySessionStore::writeCurrentSession(const TallySession& session)
 void TallySessionStore::deleteCurrentSession()
 {
     const std::string path = currentSessionFilePath();
-    if (currentFileHeld(path, "deleted")) return;
+    if (currentFileHeld(path)) return;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         logLine("TallyAnalytics: cannot delete %s (%s)", path.c_str(), std::strerror(errno));
     }
@@ -444,6 +454,7 @@ void TallySessionStore::resetForTesting()
     }
     std::lock_guard<std::mutex> guard(state().recordsLock);
     state().waiting.clear();
+    state().unreadable.clear();
 }
 
 } // namespace mw

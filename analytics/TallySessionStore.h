@@ -22,8 +22,9 @@ class TallySession;
 //
 // A file whose content does not parse is moved aside and logged, never
 // deleted; one that cannot be read for another reason, or cannot be moved
-// aside, is left alone and not written over until a read succeeds (records
-// meant for it wait in memory).
+// aside, is left alone, logged once and not read again this run, and nothing
+// is written over it (records meant for it wait in memory). Only a read that
+// failed for want of the process's own means is tried again at the next use.
 // Safe from any thread.
 class TallySessionStore {
 public:
@@ -58,7 +59,7 @@ public:
     };
     // The waiting callbacks, oldest first; empty when there are none or the
     // file does not parse (then it is moved aside). Nothing when the file is
-    // there and cannot be read, or moved aside, now.
+    // there and cannot be read, or moved aside, this run.
     static std::optional<std::vector<AdStateCallback>> savedAdStateCallbacks();
     // The callbacks of a callback file's bytes; nothing when they are no such archive.
     static std::optional<std::vector<AdStateCallback>>
@@ -67,7 +68,7 @@ public:
     static bool setSavedAdStateCallbacks(const std::vector<AdStateCallback>& callbacks);
 
     // The stored records, oldest first; empty when there are none. Nothing
-    // when the file is there and cannot be read, or moved aside, now.
+    // when the file is there and cannot be read, or moved aside, this run.
     static std::optional<std::vector<Bytes>> savedSessions();
     // The records of a stored-sessions file's bytes; nothing (with the
     // reason) when they are no such archive.
@@ -97,12 +98,14 @@ public:
     // file that cannot be read or decoded (also one of a later archive
     // version) is moved aside and logged, never deleted, so the new session
     // written next does not replace it. One that cannot be moved aside either
-    // stays as it is: this run then neither writes nor deletes that file.
+    // stays as it is, logged once: this run then neither reads it again nor
+    // writes nor deletes it.
     static Ref<TallySession> readCurrentSession();
     static bool writeCurrentSession(const TallySession& session);
     static void deleteCurrentSession();
 
-    // Forgets the key, the limit and the records waiting in memory (tests).
+    // Forgets the key, the limit, the records waiting in memory and the files
+    // found unreadable, as a new run would (tests).
     static void resetForTesting();
 };
 

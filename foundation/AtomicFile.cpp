@@ -15,9 +15,10 @@ namespace mw {
 
 namespace {
 
-void fail(std::string* error, const std::string& message)
+void fail(std::string* error, const std::string& message,
+          AtomicFile::FailureLog log = AtomicFile::FailureLog::Line)
 {
-    logLine("AtomicFile: %s", message.c_str());
+    if (log == AtomicFile::FailureLog::Line) logLine("AtomicFile: %s", message.c_str());
     if (error) *error = message;
 }
 
@@ -176,9 +177,15 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     return true;
 }
 
-bool AtomicFile::read(const std::string& path, std::vector<uint8_t>& bytes, std::string* error, size_t limit)
+bool AtomicFile::read(const std::string& path, std::vector<uint8_t>& bytes, std::string* error, size_t limit,
+                      int* errorNumber)
 {
     bytes.clear();
+    if (errorNumber) *errorNumber = 0;
+    auto failed = [&](const std::string& what) {
+        if (errorNumber) *errorNumber = errno;
+        return errnoText(what, path);
+    };
     auto refuse = [&](const std::string& reason) {
         if (error) *error = reason;
         bytes.clear();
@@ -187,7 +194,7 @@ bool AtomicFile::read(const std::string& path, std::vector<uint8_t>& bytes, std:
     };
     // Not blocked by a pipe without a writer: it is refused just below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return refuse(errnoText("cannot open", path));
+    if (fd < 0) return refuse(failed("cannot open"));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const bool folder = S_ISDIR(info.st_mode);
@@ -206,7 +213,7 @@ bool AtomicFile::read(const std::string& path, std::vector<uint8_t>& bytes, std:
         ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            const std::string reason = errnoText("cannot read", path);
+            const std::string reason = failed("cannot read");
             ::close(fd);
             return refuse(reason);
         }
@@ -230,7 +237,8 @@ namespace {
 // there (no second links on this file system, or a folder) rather than
 // linked. Failures name `path`, the file the caller keeps.
 std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
-                            const char* verb, bool& moved, std::string* error)
+                            const char* verb, bool& moved, std::string* error,
+                            AtomicFile::FailureLog log = AtomicFile::FailureLog::Line)
 {
     moved = false;
     std::time_t now = std::time(nullptr);
@@ -252,25 +260,25 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
                 return target;
             }
         }
-        fail(error, errnoText(std::string("cannot ") + verb, path));
+        fail(error, errnoText(std::string("cannot ") + verb, path), log);
         return std::string();
     }
-    fail(error, std::string("cannot ") + verb + " " + path + ": too many earlier copies");
+    fail(error, std::string("cannot ") + verb + " " + path + ": too many earlier copies", log);
     return std::string();
 }
 
 std::string linkAside(const std::string& path, const std::string& tag, const char* verb, bool& moved,
-                      std::string* error)
+                      std::string* error, AtomicFile::FailureLog log = AtomicFile::FailureLog::Line)
 {
-    return linkToAsideName(path, path, tag, verb, moved, error);
+    return linkToAsideName(path, path, tag, verb, moved, error, log);
 }
 
 } // namespace
 
-std::string AtomicFile::moveAside(const std::string& path, std::string* error)
+std::string AtomicFile::moveAside(const std::string& path, std::string* error, FailureLog log)
 {
     bool moved = false;
-    const std::string target = linkAside(path, "corrupt", "move aside", moved, error);
+    const std::string target = linkAside(path, "corrupt", "move aside", moved, error, log);
     if (!target.empty() && !moved) ::unlink(path.c_str());
     return target;
 }

@@ -40,16 +40,21 @@ public:
     // a device such as /dev/zero, a pipe) or when it holds more than `limit`
     // bytes: a file without end, or a huge one, would otherwise take memory
     // until the process dies. Callers treat such a file as unreadable: kept,
-    // and not written over.
+    // and not written over. On failure `errorNumber` (when given) holds the
+    // error of the open or read that failed, or 0 for a file refused for
+    // what it is.
     [[nodiscard]] static bool read(const std::string& path, std::vector<uint8_t>& bytes,
-                                   std::string* error = nullptr, size_t limit = kDefaultReadLimit);
+                                   std::string* error = nullptr, size_t limit = kDefaultReadLimit,
+                                   int* errorNumber = nullptr);
 
     // Moves a file that could not be read out of the way, to
     // "<path>.corrupt-<UTC time>" (with a counter when that exists too), so
     // that a later write does not destroy what may still be rescued. Returns
     // the new path for the caller to report (it knows why the file was bad),
-    // or an empty string (logged) when the move failed.
-    static std::string moveAside(const std::string& path, std::string* error = nullptr);
+    // or an empty string (logged, unless the caller logs the reason itself)
+    // when the move failed.
+    static std::string moveAside(const std::string& path, std::string* error = nullptr,
+                                 FailureLog log = FailureLog::Line);
 
     // Keeps the file as it is under "<path>.<tag>-<UTC time>" (with a counter
     // when that exists too, so an earlier kept copy is never replaced) while

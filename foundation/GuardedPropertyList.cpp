@@ -5,14 +5,16 @@
 namespace mw {
 
 GuardedRead readGuardedPropertyList(const std::string& path, const std::string& logName, size_t limit,
-                                    bool (Value::*isKind)() const, const char* what, std::optional<Value>& root)
+                                    bool (Value::*isKind)() const, const char* what, std::optional<Value>& root,
+                                    UnreadableFiles* unreadable)
 {
-    const GuardedRead read =
-        readGuardedFile(path, logName, limit, [&](const std::vector<uint8_t>& bytes, std::string* error) {
-            root = readPropertyList(bytes.data(), bytes.size(), error);
-            if (root && !((*root).*isKind)()) *error = what;
-            return root && ((*root).*isKind)();
-        });
+    const GuardedDecode decode = [&](const std::vector<uint8_t>& bytes, std::string* error) {
+        root = readPropertyList(bytes.data(), bytes.size(), error);
+        if (root && !((*root).*isKind)()) *error = what;
+        return root && ((*root).*isKind)();
+    };
+    const GuardedRead read = unreadable ? unreadable->read(path, logName, limit, decode)
+                                        : readGuardedFile(path, logName, limit, decode);
     if (read != GuardedRead::Read) root.reset();
     return read;
 }

@@ -50,8 +50,9 @@ bool UserDefaults::loadIfNeeded()
     std::optional<Value> contents;
     std::vector<std::string> skipped;
     // Anything but content that does not parse (and was moved aside) is a
-    // failure to read it, which may pass: every call tries again.
-    const GuardedReadResult read = readGuardedFileQuietly(
+    // failure to read it: kept for the run, unless it was for want of the
+    // process's own means, which may pass (then every call tries again).
+    const GuardedReadResult read = unreadable_.readQuietly(
         path_, kLargestFile, [&](const std::vector<uint8_t>& bytes, std::string* error) {
             contents = readPropertyListSkippingBadEntries(bytes.data(), bytes.size(), skipped, error);
             if (contents && !contents->isDict()) *error = "the file holds no dictionary";
@@ -80,7 +81,8 @@ bool UserDefaults::loadIfNeeded()
 
 bool UserDefaults::noteReadFailure(const std::string& reason)
 {
-    // Every call retries the read; one line for each new reason is enough.
+    // One line for each new reason: a read that may pass later is tried at
+    // every call, and a file found unreadable answers the same each time.
     if (reason != readError_) {
         logLine("UserDefaults: cannot read %s (%s); keeping it and not writing it until it can be read",
                 path_.c_str(), reason.c_str());
@@ -160,8 +162,8 @@ bool UserDefaults::synchronize(std::string* error)
     if (!dirty_) return true;
     std::string reason;
     if (!loaded) {
+        // The failed read said so in its line already.
         reason = "not writing " + path_ + " before it can be read (" + readError_ + ")";
-        logLine("UserDefaults: %s", reason.c_str());
     } else if (const std::string text = writePropertyList(stored_, &reason); text.empty()) {
         reason = "cannot write " + path_ + ": " + reason;
         logLine("UserDefaults: %s", reason.c_str());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/GuardedFileRead.h"
 #include "foundation/Value.h"
 
 namespace mw {
@@ -21,12 +22,15 @@ namespace mw {
 //
 // A file whose content does not parse as a property-list dictionary is moved
 // aside (and reported), and the defaults start empty. A file that cannot be
-// read for another reason (permission, no file descriptors left, an I/O
-// error) stays where it is: the error is logged, every later call tries the
-// read again, and synchronize() refuses to write until a read has succeeded;
-// changes made meanwhile are kept and laid over the file's values once it is
-// read. A single value the reader does not accept is left out with a log
-// line, and the others are kept.
+// read for another reason (permission, something else in its place, an I/O
+// error), or that cannot be moved aside, stays where it is: the error is
+// logged once, the instance does not read it again, and synchronize()
+// refuses to write it (without a further line), so changes made meanwhile
+// live only in memory for the rest of the instance's life. Only a read that
+// failed for want of the process's own means (no file descriptors left) is
+// tried again at every call; changes made meanwhile are laid over the file's
+// values once it is read. A single value the reader does not accept is left
+// out with a log line, and the others are kept.
 class UserDefaults {
 public:
     // The shared instance, built on first use; it lives until
@@ -63,8 +67,8 @@ public:
     Value dictionaryRepresentation();
 
     // Writes the stored values when they changed since the last write. False
-    // (logged) when writing failed or the file could not be read yet; the
-    // values stay in memory and are written by the next synchronize.
+    // when writing failed (logged) or the file could not be read (its read
+    // was logged); the values stay in memory for the next synchronize.
     bool synchronize();
     // As above, with the reason for a failure in `error` (when given).
     bool synchronize(std::string* error);
@@ -88,6 +92,7 @@ private:
     std::set<std::string, std::less<>> removedBeforeLoad_;
     // Why the last read failed; empty after a successful one.
     std::string readError_;
+    UnreadableFiles unreadable_;
     Value registered_ = Value::dictionary();
 };
 

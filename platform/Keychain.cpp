@@ -23,11 +23,13 @@ namespace {
 // A handful of small items: a file far larger is no keychain of ours.
 constexpr size_t kLargestKeychain = size_t(4) << 20;
 
-// Tightens a file or folder that others could read; logs when it had to.
-void makePrivate(const std::string& path, mode_t wanted)
+// Tightens a file or folder of ours (a regular file, or a folder, as
+// `kind` says) that others could read; logs when it had to. Anything else in
+// its place is not ours and is left as it is.
+void makePrivate(const std::string& path, mode_t kind, mode_t wanted)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return;
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & S_IFMT) != kind) return;
     if ((info.st_mode & 0777) == wanted) return;
     if ((info.st_mode & 077) != 0) {
         logLine("Keychain: %s could be read by others (mode %o); made private", path.c_str(),
@@ -146,15 +148,15 @@ template <typename Operation>
 int32_t FileKeychain::transact(Operation operation)
 {
     if (!Paths::createDirectories(folder_)) return KeychainStatus::kNoKeychain;
-    makePrivate(folder_, 0700);
+    makePrivate(folder_, S_IFDIR, 0700);
     FileLock lock(lockFile_);
     if (!lock.held()) {
         logLine("Keychain: cannot lock %s: %s", lockFile_.c_str(), std::strerror(errno));
         return KeychainStatus::kNoKeychain;
     }
     std::vector<KeychainItem> items;
-    if (Paths::fileExists(file_)) makePrivate(file_, 0600);
-    const GuardedRead read = readGuardedFile(
+    makePrivate(file_, S_IFREG, 0600);
+    const GuardedRead read = unreadable_.read(
         file_, "Keychain: " + file_, kLargestKeychain, [&](const std::vector<uint8_t>& bytes, std::string* error) {
             std::optional<std::vector<KeychainItem>> stored = parse(bytes.data(), bytes.size());
             if (!stored) {
@@ -164,8 +166,8 @@ int32_t FileKeychain::transact(Operation operation)
             items = std::move(*stored);
             return true;
         });
-    // Read again at every call, so a file that could not be read or moved
-    // aside is only ever refused, never written over.
+    // A file that could not be read or moved aside is read and told of once,
+    // then refused at every call for the run, never written over.
     if (read == GuardedRead::Unreadable) return KeychainStatus::kNoKeychain;
     if (read != GuardedRead::Read) items.clear();
     const auto [status, changed] = operation(items);

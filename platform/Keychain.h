@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/GuardedFileRead.h"
+
 namespace mw {
 
 // Status numbers of keychain calls, as the platform gives them.
@@ -63,7 +65,9 @@ struct KeychainItem {
 // programs of the same user never tear it or lose each other's items. A file
 // that does not parse is moved aside and reported, and the keychain starts
 // empty; one that cannot be read for another reason, or cannot be moved
-// aside, makes every call fail with kNoKeychain and stays as it is. The items are not encrypted: a key
+// aside, is logged once and not read again by this instance: every call
+// fails with kNoKeychain and the file stays as it is. Something other than a
+// file in its place keeps its rights. The items are not encrypted: a key
 // kept beside them would add nothing, and the folder is the user's alone.
 class FileKeychain : public Keychain {
 public:
@@ -88,6 +92,7 @@ private:
     std::string folder_;
     std::string file_;
     std::string lockFile_;
+    UnreadableFiles unreadable_;
 };
 
 } // namespace mw

@@ -24,12 +24,12 @@ std::shared_ptr<Pasteboard>& installed()
 std::mutex gFileLock;
 
 // The pasteboard's values: a dictionary (empty when there is no file), or
-// nothing when the file is there and cannot be read now.
-std::optional<Value> readPasteboard(const std::string& path)
+// nothing when the file is there and cannot be read.
+std::optional<Value> readPasteboard(const std::string& path, UnreadableFiles& unreadable)
 {
     std::optional<Value> contents;
     const GuardedRead read = readGuardedPropertyList(path, "Pasteboard: " + path,
-        AtomicFile::kDefaultReadLimit, &Value::isDict, "it holds no dictionary", contents);
+        AtomicFile::kDefaultReadLimit, &Value::isDict, "it holds no dictionary", contents, &unreadable);
     if (read == GuardedRead::Unreadable) return std::nullopt;
     if (read == GuardedRead::Read) return contents;
     return Value::dictionary();
@@ -61,7 +61,7 @@ std::optional<std::vector<uint8_t>> FilePasteboard::dataForType(const std::strin
                                                                 const std::string& type)
 {
     std::lock_guard<std::mutex> guard(gFileLock);
-    const std::optional<Value> values = readPasteboard(pathFor(name));
+    const std::optional<Value> values = readPasteboard(pathFor(name), unreadable_);
     if (!values) return std::nullopt;
     const Value* value = values->asDict().find(type);
     if (!value || !value->isData()) return std::nullopt;
@@ -73,7 +73,7 @@ bool FilePasteboard::setDataForType(const std::string& name, const std::string& 
 {
     std::lock_guard<std::mutex> guard(gFileLock);
     const std::string path = pathFor(name);
-    std::optional<Value> values = readPasteboard(path);
+    std::optional<Value> values = readPasteboard(path, unreadable_);
     if (!values) return false;
     values->set(type, Value(data));
     std::string error;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/GuardedFileRead.h"
+
 namespace mw {
 
 // Named persistent pasteboards: values by type that outlive the process and
@@ -28,9 +30,11 @@ public:
 };
 
 // The desktop's pasteboards: "<folder>/<name>.pasteboard", the documents
-// folder unless another is given. A file that cannot be parsed is moved aside
-// (logged) and counts as empty; one that cannot be read for another reason,
-// or cannot be moved aside, is left alone and no value is written over it.
+// folder unless another is given. Each access reads the file afresh, since
+// other programs may have changed it. A file that cannot be parsed is moved
+// aside (logged) and counts as empty; one that cannot be read for another
+// reason, or cannot be moved aside, is left alone, logged once, and not read
+// again by this instance: its pasteboard holds nothing and takes no value.
 class FilePasteboard : public Pasteboard {
 public:
     explicit FilePasteboard(std::string folder = {})
@@ -46,6 +50,7 @@ public:
 
 private:
     std::string folder_;
+    UnreadableFiles unreadable_;
 };
 
 } // namespace mw

@@ -1,5 +1,9 @@
 #include "game/state/GameCenterManager.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "foundation/GuardedFileRead.h"
 #include "foundation/KeyedArchive.h"
 #include "foundation/Log.h"
@@ -15,7 +19,21 @@ namespace {
 // Achievements and scores waiting to be sent: a file far larger is none of ours.
 constexpr size_t kLargestOfflineFile = size_t(4) << 20;
 constexpr const char* kAchievementsKey = "Achievements";
+
+// The offline file, when it could not be taken: read and told of once a run,
+// however many managers the run makes (the main menu makes one each time).
+struct OfflineFileFindings {
+    UnreadableFiles unreadable;
+    std::mutex lock;
+    std::set<std::string> refusalsTold; // the files an achievement was not kept in, told of once
+};
+
+OfflineFileFindings& offlineFileFindings()
+{
+    static OfflineFileFindings* const findings = new OfflineFileFindings();
+    return *findings;
 }
+} // namespace
 
 GameCenterManager::GameCenterManager()
 {
@@ -158,7 +176,7 @@ std::optional<Value> GameCenterManager::readOfflineFile()
 {
     const std::string path = offlineFilePath();
     std::optional<Value> value;
-    const GuardedRead read = readGuardedFile(
+    const GuardedRead read = offlineFileFindings().unreadable.read(
         path, "GameCenter: " + path, kLargestOfflineFile, [&](const std::vector<uint8_t>& bytes, std::string* error) {
             value = parseOfflineFile(bytes.data(), bytes.size());
             if (!value) *error = "no offline achievements";
@@ -173,8 +191,13 @@ void GameCenterManager::saveAchievementToDevice(GKAchievement& achievement)
 {
     std::optional<Value> file = readOfflineFile();
     if (!file) {
-        logLine("GameCenter: achievement %s not kept: the offline file cannot be trusted",
-                achievement.identifier.c_str());
+        OfflineFileFindings& findings = offlineFileFindings();
+        std::lock_guard<std::mutex> guard(findings.lock);
+        if (findings.refusalsTold.insert(offlineFilePath()).second) {
+            logLine("GameCenter: achievement %s not kept: the offline file cannot be trusted (later achievements "
+                    "it cannot keep this run are not logged)",
+                    achievement.identifier.c_str());
+        }
         return;
     }
     Value::Dictionary dictionary = file->asDict();

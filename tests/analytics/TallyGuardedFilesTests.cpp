@@ -26,11 +26,12 @@ TEST_F(TallyGuardedFilesTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
 {
     Ref<TallySession> session;
     const test::GuardedFileKind kinds[] = {
+        // Not read again this run, even once it could be moved.
         {"the stored sessions",
          [] { return TallySessionStore::sessionsFilePath(); },
          [] { TallySessionStore::addToSavedSessions(Bytes {1}); },
          [] { TallySessionStore::addToSavedSessions(Bytes {2}); },
-         true},
+         false},
         {"the ad-state callbacks",
          [] { return TallySessionStore::adStateCallbacksFilePath(); },
          [] {
@@ -39,11 +40,12 @@ TEST_F(TallyGuardedFilesTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          },
          [] { TallyAdStateCallbacks::setSavedAdStateCallbacks({{"https://ads.example/a", 1}}); },
          false},
+        // Not read again this run either.
         {"the first-use date",
          [] { return TallySessionStore::initialTimestampFilePath(); },
          [] { EXPECT_EQ(TallySessionStore::initialTimestamp(test::kTestNow), test::kTestNow); },
          [] { EXPECT_EQ(TallySessionStore::initialTimestamp(test::kTestNow + 5), test::kTestNow + 5); },
-         true},
+         false},
         {"the current session",
          [] { return TallySessionStore::currentSessionFilePath(); },
          [&] { session = launch(kKey); },
@@ -55,7 +57,7 @@ TEST_F(TallyGuardedFilesTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          [&] { session = nullptr; }},
     };
     for (const test::GuardedFileKind& kind : kinds) {
-        if (!test::checkFailedMoveAside(kind)) break;
+        if (const auto notHere = test::checkFailedMoveAside(kind)) GTEST_SKIP() << *notHere;
     }
 }
 

@@ -159,8 +159,9 @@ TEST_F(TallySessionStoreTest, UnparsableStoredFileIsMovedAsideNotReplaced)
     EXPECT_TRUE(kept);
 }
 
-// A stored file that cannot be read now is neither written over nor
-// emptied; the record waits and joins once the file reads again.
+// A stored file that cannot be read is neither written over nor emptied, and
+// not read again this run: the records meant for it wait in memory, and the
+// next run finds the file as it was.
 TEST_F(TallySessionStoreTest, UnreadableStoredFileIsLeftAlone)
 {
     TallySessionStore::addToSavedSessions(record(1));
@@ -177,7 +178,12 @@ TEST_F(TallySessionStoreTest, UnreadableStoredFileIsLeftAlone)
     ASSERT_EQ(rmdir(path.c_str()), 0);
     ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
     TallySessionStore::addToSavedSessions(record(3));
-    EXPECT_EQ(stored(), (std::vector<Bytes> { record(1), record(2), record(3) }));
+    EXPECT_FALSE(TallySessionStore::savedSessions().has_value());
+
+    TallySessionStore::resetForTesting(); // the next run
+    TallySessionStore::setApplicationKey("QX3TR7WMB2KJ9PLD4HSZ");
+    TallySessionStore::addToSavedSessions(record(4));
+    EXPECT_EQ(stored(), (std::vector<Bytes> { record(1), record(4) }));
 }
 
 TEST_F(TallySessionStoreTest, UnreadableCurrentSessionIsMovedAsideAtLaunch)

@@ -107,15 +107,16 @@ TEST(GuardedFileRead, AFileThatCannotBeMovedAsideIsUnreadAndLogged)
              defaults = std::make_unique<UserDefaults>(dir.file("settings/UserDefaults.plist"));
              defaults->setObject("kept", Value("1"));
          },
+         // Not read again this run, even now that it could be moved.
          [&] {
-             EXPECT_TRUE(defaults->synchronize());
-             EXPECT_EQ(UserDefaults(dir.file("settings/UserDefaults.plist")).objectForKey("kept"), Value("1"));
+             EXPECT_FALSE(defaults->synchronize());
+             EXPECT_EQ(defaults->objectForKey("kept"), Value("1"));
          },
-         true,
+         false,
          [&] { defaults.reset(); }},
     };
     for (const test::GuardedFileKind& kind : kinds) {
-        if (!test::checkFailedMoveAside(kind)) break;
+        if (const auto notHere = test::checkFailedMoveAside(kind)) GTEST_SKIP() << *notHere;
     }
 }
 

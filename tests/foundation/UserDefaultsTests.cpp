@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedPermissionChecks.h"
 #include "tests/support/TempDir.h"
 
 namespace mw {
@@ -152,65 +152,26 @@ private:
     std::vector<int> held_;
 };
 
-// A file that exists but cannot be read for now is kept as it is: nothing is
-// moved aside or written over it until a read succeeds, and the changes made
-// meanwhile are laid over its values then.
-TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
-{
-    std::optional<DescriptorsUsedUp> usedUp;
-    auto moveAway = [](const std::string& file) { std::filesystem::rename(file, file + ".away"); };
-    auto moveBack = [](const std::string& file) { std::filesystem::rename(file + ".away", file); };
+// A file that exists but cannot be read is kept as it is: nothing is moved
+// aside or written over it, and it is told of once. A read that failed for
+// want of file descriptors is tried again, and once it succeeds the changes
+// made meanwhile are laid over the file's values; any other failure holds for
+// the instance's life, even once the file is mended, and the next run reads it.
+class UserDefaultsUnreadableTest : public UserDefaultsTest {
+protected:
     struct Case {
         const char* name;
         std::function<void(const std::string&)> breakIt, mendIt;
         const char* reason;
-        bool needsNonRoot = false;
+        bool passes = false; // read again by the same instance
     };
-    const std::vector<Case> cases = {
-        {"no file descriptors left", [&](const std::string&) { usedUp.emplace(); },
-         [&](const std::string&) { usedUp.reset(); }, "Too many open files"},
-        {"a folder in its place",
-         [&](const std::string& file) {
-             moveAway(file);
-             std::filesystem::create_directory(file);
-         },
-         [&](const std::string& file) {
-             std::filesystem::remove(file);
-             moveBack(file);
-         },
-         "is a folder"},
-        // Reading a process's memory at address 0 fails with EIO.
-        {"an I/O error",
-         [&](const std::string& file) {
-             moveAway(file);
-             std::filesystem::create_symlink("/proc/self/mem", file);
-         },
-         [&](const std::string& file) {
-             std::filesystem::remove(file);
-             moveBack(file);
-         },
-         "Input/output error"},
-        // Never read into memory (sparse: no disk used).
-        {"far larger than any settings file",
-         [&](const std::string& file) {
-             moveAway(file);
-             TempDir::writeText(file, "");
-             std::filesystem::resize_file(file, uintmax_t(64) << 20);
-         },
-         [&](const std::string& file) {
-             std::filesystem::remove(file);
-             moveBack(file);
-         },
-         "holds more than"},
-        {"permission denied", [](const std::string& file) { ::chmod(file.c_str(), 0); },
-         [](const std::string& file) { ::chmod(file.c_str(), 0644); }, "Permission denied", true},
-    };
-    for (const Case& c : cases) {
+
+    static void moveAway(const std::string& file) { std::filesystem::rename(file, file + ".away"); }
+    static void moveBack(const std::string& file) { std::filesystem::rename(file + ".away", file); }
+
+    void check(const Case& c)
+    {
         SCOPED_TRACE(c.name);
-        if (c.needsNonRoot && ::geteuid() == 0) {
-            std::cout << "[ NOTE     ] \"" << c.name << "\" not tested: root reads any file\n";
-            continue;
-        }
         TempDir home;
         ScopedEnv pointed("MOSSWICK_HOME", home.path());
         std::filesystem::create_directories(home.file("documents"));
@@ -232,18 +193,87 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
 
         EXPECT_EQ(TempDir::readText(file), bytes);
         EXPECT_EQ(namesIn(home.file("documents")), std::vector<std::string>{"UserDefaults.plist"});
+
+        if (c.passes) {
+            // Read at last: the file's values with the changes over them.
+            EXPECT_TRUE(defaults.boolForKey("old"));
+            EXPECT_TRUE(defaults.boolForKey("new"));
+            EXPECT_EQ(defaults.stringForKey("name"), "");
+            ASSERT_TRUE(defaults.synchronize(&error)) << error;
+            EXPECT_EQ(readPropertyListFile(file), Value::dictionary({{"old", true}, {"new", true}}));
+        } else {
+            // Not read again this run: the changes stay in memory only.
+            EXPECT_FALSE(defaults.boolForKey("old"));
+            EXPECT_TRUE(defaults.boolForKey("new"));
+            EXPECT_FALSE(defaults.synchronize());
+            EXPECT_EQ(TempDir::readText(file), bytes);
+            UserDefaults& next = reload();
+            EXPECT_TRUE(next.boolForKey("old"));
+            EXPECT_EQ(next.stringForKey("name"), "kept");
+            EXPECT_FALSE(next.boolForKey("new"));
+        }
+        // One line for the failure, however many calls met it, and one more
+        // when it was read after all.
         const std::vector<std::string> lines = log.lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.rfind("UserDefaults: cannot read", 0) == 0; }),
-                  1);
-
-        // Read at last: the file's values with the changes over them.
-        EXPECT_TRUE(defaults.boolForKey("old"));
-        EXPECT_TRUE(defaults.boolForKey("new"));
-        EXPECT_EQ(defaults.stringForKey("name"), "");
-        ASSERT_TRUE(defaults.synchronize(&error)) << error;
-        EXPECT_EQ(readPropertyListFile(file), Value::dictionary({{"old", true}, {"new", true}}));
+                                [&](const std::string& line) { return line.find(file) != std::string::npos; }),
+                  c.passes ? 2 : 1)
+            << ::testing::PrintToString(lines);
     }
+};
+
+TEST_F(UserDefaultsUnreadableTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
+{
+    std::optional<DescriptorsUsedUp> usedUp;
+    const std::vector<Case> cases = {
+        {"no file descriptors left", [&](const std::string&) { usedUp.emplace(); },
+         [&](const std::string&) { usedUp.reset(); }, "Too many open files", true},
+        {"a folder in its place",
+         [](const std::string& file) {
+             moveAway(file);
+             std::filesystem::create_directory(file);
+         },
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             moveBack(file);
+         },
+         "is a folder"},
+        // Reading a process's memory at address 0 fails with EIO.
+        {"an I/O error",
+         [](const std::string& file) {
+             moveAway(file);
+             std::filesystem::create_symlink("/proc/self/mem", file);
+         },
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             moveBack(file);
+         },
+         "Input/output error"},
+        // Never read into memory (sparse: no disk used).
+        {"far larger than any settings file",
+         [](const std::string& file) {
+             moveAway(file);
+             TempDir::writeText(file, "");
+             std::filesystem::resize_file(file, uintmax_t(64) << 20);
+         },
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             moveBack(file);
+         },
+         "holds more than"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST_F(UserDefaultsUnreadableTest, AFileItMayNotReadIsKeptAndNotOverwritten)
+{
+    test::ScopedPermissionChecks checks;
+    if (!checks.active()) {
+        GTEST_SKIP() << "root is not held to the permission bits here (its capabilities cannot be lowered), "
+                        "so it reads a file of mode 0";
+    }
+    check({"permission denied", [](const std::string& file) { ::chmod(file.c_str(), 0); },
+           [](const std::string& file) { ::chmod(file.c_str(), 0644); }, "Permission denied"});
 }
 
 TEST_F(UserDefaultsTest, AValueThatCannotBeReadIsLeftOutAndTheRestKept)

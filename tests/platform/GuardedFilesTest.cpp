@@ -59,8 +59,9 @@ TEST(PlatformGuardedFiles, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
              keychain = std::make_shared<FileKeychain>(dir.file("Keychain"));
              EXPECT_EQ(keychain->add(query, {1}), KeychainStatus::kNoKeychain);
          },
-         [&] { EXPECT_EQ(keychain->add(query, {2}), KeychainStatus::kSuccess); },
-         true,
+         // Not read again this run, even once it could be moved.
+         [&] { EXPECT_EQ(keychain->add(query, {2}), KeychainStatus::kNoKeychain); },
+         false,
          [&] { keychain.reset(); }},
         {"the game-centre stand-in",
          [] { return Paths::documentsPath("GameCenterDesktop.plist"); },
@@ -77,14 +78,18 @@ TEST(PlatformGuardedFiles, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          },
          false,
          [&] { gameCenter.reset(); }},
+        // Not read again this run, even once it could be moved.
         {"the pasteboard",
          [&] { return dir.file("Pasteboards/board.pasteboard"); },
          [&] { EXPECT_FALSE(pasteboard.setDataForType("board", "kind", {1})); },
-         [&] { EXPECT_TRUE(pasteboard.setDataForType("board", "kind", {2})); },
-         true},
+         [&] { EXPECT_FALSE(pasteboard.setDataForType("board", "kind", {2})); },
+         false},
     };
     for (const test::GuardedFileKind& kind : kinds) {
-        if (!test::checkFailedMoveAside(kind)) break;
+        if (const auto notHere = test::checkFailedMoveAside(kind)) {
+            GameCenter::replaceSharedInstance(previousGameCenter);
+            GTEST_SKIP() << *notHere;
+        }
     }
     GameCenter::replaceSharedInstance(previousGameCenter);
 }

@@ -57,7 +57,7 @@ TEST_F(SocialGuardedFilesTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          [&] { gameCenterPosts = nullptr; }},
     };
     for (const GuardedFileKind& kind : kinds) {
-        if (!checkFailedMoveAside(kind)) break;
+        if (const auto notHere = checkFailedMoveAside(kind)) GTEST_SKIP() << *notHere;
         RunLoop::main().drain();
     }
 }

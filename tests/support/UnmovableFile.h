@@ -15,9 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,9 +58,11 @@ inline std::vector<std::string> setAsideNames(const std::string& path)
     return names;
 }
 
-// Runs the kind through a failed move aside; a test failure names what was lost.
-// False (with a note) when the permission bits cannot be made to apply here.
-inline bool checkFailedMoveAside(const GuardedFileKind& kind)
+// Runs the kind through a failed move aside; a test failure names what was
+// lost. Answers why it could not be run here (the folder cannot be handed to
+// another user unless the test runs as root), for the caller to skip with:
+//     if (auto notHere = checkFailedMoveAside(kind)) GTEST_SKIP() << *notHere;
+[[nodiscard]] inline std::optional<std::string> checkFailedMoveAside(const GuardedFileKind& kind)
 {
     SCOPED_TRACE(kind.name);
     const std::string path = kind.path();
@@ -89,15 +93,17 @@ inline bool checkFailedMoveAside(const GuardedFileKind& kind)
     {
         ScopedPermissionChecks checks;
         if (!checks.active()) {
-            std::cout << "[ NOTE     ] " << kind.name << ": not tested, the capabilities were not lowered\n";
-            return false;
+            return std::string(kind.name) + ": not tested, root is not held to the permission bits here "
+                                            "(its capabilities cannot be lowered)";
         }
-        constexpr uid_t kNobody = 65534;
+        // Another user: nobody, unless the test itself runs as nobody.
+        const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
         ::chmod(folder.c_str(), 0555);
-        if (::chown(folder.c_str(), kNobody, kNobody) != 0) {
+        if (::chown(folder.c_str(), other, other) != 0) {
+            const std::string why = std::strerror(errno);
             giveBack();
-            std::cout << "[ NOTE     ] " << kind.name << ": not tested, the folder cannot be given away\n";
-            return false;
+            return std::string(kind.name) + ": not tested, its folder cannot be handed to another user (" + why +
+                   "), which takes root";
         }
         kind.open();
         giveBack();
@@ -120,7 +126,7 @@ inline bool checkFailedMoveAside(const GuardedFileKind& kind)
     // The next kind finds no unread file of this one in its way.
     std::filesystem::remove(path, error);
     for (const std::string& name : setAsideNames(path)) std::filesystem::remove(Paths::join(folder, name), error);
-    return true;
+    return std::nullopt;
 }
 
 } // namespace mw::test

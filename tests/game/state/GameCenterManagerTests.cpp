@@ -171,14 +171,13 @@ TEST_F(GameCenterManagerTest, DamagedOfflineFileIsMovedAsideNotOverwritten)
 
 TEST_F(GameCenterManagerTest, AnOfflineFileThatCannotBeMovedAsideIsNeverWrittenOver)
 {
-    (void)test::checkFailedMoveAside({"the offline achievements",
-                                      [] { return GameCenterManager::offlineFilePath(); },
-                                      [&] { keep("a"); },
-                                      [&] {
-                                          keep("b");
-                                          EXPECT_EQ(offline(), std::vector<std::string>{"b"});
-                                      },
-                                      true});
+    const auto notHere = test::checkFailedMoveAside({"the offline achievements",
+                                                     [] { return GameCenterManager::offlineFilePath(); },
+                                                     [&] { keep("a"); },
+                                                     // Not read again this run, even once it could be moved.
+                                                     [&] { keep("b"); },
+                                                     false});
+    if (notHere) GTEST_SKIP() << *notHere;
 }
 
 TEST_F(GameCenterManagerTest, DelegateHearsResultsOnlyFromTheRunLoop)

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -557,26 +556,11 @@ std::vector<uint8_t> bytesOf(const std::string& path)
 // folder) is logged once, told to the player once a session, and tried again
 // at every save point; the old save stays as it was, and the first save that
 // works again says so in the log.
-TEST_F(SaveFileTest, AFailedSaveIsLoggedOnceToldOnceAndTriedAgainAtTheNextSavePoint)
-{
-    struct Cause {
-        const char* name;
-        std::function<std::shared_ptr<void>()> start; // the cause lasts while the answer lives
-    };
-    const Cause causes[] = {
-        {"full disk", [] { return std::make_shared<FileSizeLimit>(4096); }},
-        {"no permission to write the folder",
-         []() -> std::shared_ptr<void> {
-             auto checks = std::make_shared<test::ScopedPermissionChecks>();
-             if (!checks->active()) return nullptr;
-             ::chmod(Paths::documentsDirectory().c_str(), 0555);
-             return std::shared_ptr<void>(checks.get(), [checks](void*) {
-                 ::chmod(Paths::documentsDirectory().c_str(), 0755);
-             });
-         }},
-    };
-    for (const Cause& cause : causes) {
-        SCOPED_TRACE(cause.name);
+class FailedSaveTest : public SaveFileTest {
+protected:
+    // `start` makes saves fail while its answer lives.
+    void check(const std::function<std::shared_ptr<void>()>& start)
+    {
         GameStateScope fresh;
         SaveNotices::purgeSharedInstance();
         startNewGame();
@@ -593,11 +577,7 @@ TEST_F(SaveFileTest, AFailedSaveIsLoggedOnceToldOnceAndTriedAgainAtTheNextSavePo
 
         for (int episode = 0; episode < 2; ++episode) {
             SCOPED_TRACE("episode " + std::to_string(episode));
-            std::shared_ptr<void> lasting = cause.start();
-            if (!lasting && episode == 0 && cause.name[0] == 'n') {
-                std::cout << "[ NOTE     ] \"" << cause.name << "\" not tested: capabilities not lowered\n";
-                break;
-            }
+            std::shared_ptr<void> lasting = start();
             profile().GoldCount = 900;
             EXPECT_FALSE(profile().SaveData());
             profile().Save();
@@ -629,6 +609,26 @@ TEST_F(SaveFileTest, AFailedSaveIsLoggedOnceToldOnceAndTriedAgainAtTheNextSavePo
         }
         SaveNotices::purgeSharedInstance();
     }
+};
+
+TEST_F(FailedSaveTest, AFullDiskIsLoggedOnceToldOnceAndTriedAgainAtTheNextSavePoint)
+{
+    check([] { return std::make_shared<FileSizeLimit>(4096); });
+}
+
+TEST_F(FailedSaveTest, AFolderItMayNotWriteIsLoggedOnceToldOnceAndTriedAgainAtTheNextSavePoint)
+{
+    if (!test::ScopedPermissionChecks().active()) {
+        GTEST_SKIP() << "root is not held to the permission bits here (its capabilities cannot be lowered), "
+                        "so it writes into a folder of mode 0555";
+    }
+    check([]() -> std::shared_ptr<void> {
+        auto checks = std::make_shared<test::ScopedPermissionChecks>();
+        ::chmod(Paths::documentsDirectory().c_str(), 0555);
+        return std::shared_ptr<void>(checks.get(), [checks](void*) {
+            ::chmod(Paths::documentsDirectory().c_str(), 0755);
+        });
+    });
 }
 
 // A save file far larger than any save (a huge file, or one without end)
