@@ -552,6 +552,20 @@ std::vector<uint8_t> bytesOf(const std::string& path)
     return bytes;
 }
 
+// The names of the copies of the save kept beside it, in order: all of them
+// ("supersave.plist.*"), or those of one kind ("supersave.plist.<kind>-*").
+std::vector<std::string> keptSaves(const std::string& kind = "")
+{
+    const std::string prefix = "supersave.plist." + (kind.empty() ? "" : kind + "-");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A save that cannot be written (a full disk, no permission to write the
 // folder) is logged once, told to the player once a session, and tried again
 // at every save point; the old save stays as it was, and the first save that
@@ -671,16 +685,7 @@ TEST_F(SaveFileTest, ASaveNeverReadIsNotWrittenOverUntilANewGameKeepsItAside)
     // A new game keeps it under a name that says so, then saves in its place.
     ASSERT_TRUE(profile().KeepUnloadedSaveAside());
     ASSERT_TRUE(profile().SaveData());
-    auto keptNamed = [](const std::string& infix) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("supersave.plist." + infix + "-", 0) == 0) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    std::vector<std::string> kept = keptNamed("unread");
+    std::vector<std::string> kept = keptSaves("unread");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(bytesOf(Paths::documentsPath(kept[0])), old);
     Profile::purgeSharedInstance();
@@ -688,7 +693,7 @@ TEST_F(SaveFileTest, ASaveNeverReadIsNotWrittenOverUntilANewGameKeepsItAside)
     EXPECT_EQ(profile().VillageName, "New");
     // The loaded save is the profile's own: nothing more is kept aside.
     ASSERT_TRUE(profile().KeepUnloadedSaveAside());
-    EXPECT_EQ(keptNamed("unread").size(), 1u);
+    EXPECT_EQ(keptSaves("unread").size(), 1u);
 
     // A second new game beside an unread save, within the same second, keeps
     // it under another name: the earlier copy stays as it was.
@@ -697,7 +702,7 @@ TEST_F(SaveFileTest, ASaveNeverReadIsNotWrittenOverUntilANewGameKeepsItAside)
     startNewGame();
     ASSERT_TRUE(profile().KeepUnloadedSaveAside());
     ASSERT_TRUE(profile().SaveData());
-    kept = keptNamed("unread");
+    kept = keptSaves("unread");
     ASSERT_EQ(kept.size(), 2u);
     std::vector<std::vector<uint8_t>> keptBytes{bytesOf(Paths::documentsPath(kept[0])),
                                                 bytesOf(Paths::documentsPath(kept[1]))};
@@ -713,7 +718,7 @@ TEST_F(SaveFileTest, ASaveNeverReadIsNotWrittenOverUntilANewGameKeepsItAside)
     startNewGame();
     ASSERT_TRUE(profile().KeepUnloadedSaveAside());
     ASSERT_TRUE(profile().SaveData());
-    kept = keptNamed("unreadable");
+    kept = keptSaves("unreadable");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(Paths::documentsPath(kept[0]) + "/inside"));
     EXPECT_TRUE(setAside().empty()) << "nothing was damaged";
@@ -900,26 +905,18 @@ TEST_F(SaveFileTest, NewGamesThatEndBeforeTheirFirstSaveKeepTheUnreadSaveUnderOn
 {
     const std::vector<uint8_t> old = saveOldGame();
     ASSERT_FALSE(old.empty());
-    auto kept = [] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("supersave.plist.", 0) == 0) names.push_back(name);
-        }
-        return names;
-    };
     for (int start = 0; start < 6; ++start) {
         // A new process, which never read the save, starts a new game and ends.
         Profile::purgeSharedInstance();
         startNewGame();
         ASSERT_TRUE(profile().KeepUnloadedSaveAside()) << "start " << start;
     }
-    ASSERT_EQ(kept().size(), 1u) << ::testing::PrintToString(kept());
-    EXPECT_EQ(kept()[0].rfind("supersave.plist.unread-", 0), 0u);
+    ASSERT_EQ(keptSaves().size(), 1u) << ::testing::PrintToString(keptSaves());
+    EXPECT_EQ(keptSaves()[0].rfind("supersave.plist.unread-", 0), 0u);
     // The seventh gets as far as its first save: the old village stays kept.
     ASSERT_TRUE(profile().SaveData());
-    ASSERT_EQ(kept().size(), 1u);
-    EXPECT_EQ(bytesOf(Paths::documentsPath(kept()[0])), old);
+    ASSERT_EQ(keptSaves().size(), 1u);
+    EXPECT_EQ(bytesOf(Paths::documentsPath(keptSaves()[0])), old);
     EXPECT_NE(bytesOf(SaveFile::path()), old);
 }
 
@@ -1034,14 +1031,6 @@ TEST_F(SaveFileTest, ASavePutInPlaceBySomeoneElseIsNeitherWrittenOverNorDeleted)
         const bool someoneElses = way.put && !way.thenLoaded;
 
         ScopedLogCapture lines;
-        auto kept = [] {
-            std::vector<std::string> names;
-            for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
-                const std::string name = entry.path().filename().string();
-                if (name.rfind("supersave.plist.", 0) == 0) names.push_back(name);
-            }
-            return names;
-        };
         profile().GoldCount = 42;
         if (then == Then::save) {
             EXPECT_EQ(profile().SaveData(), !someoneElses);
@@ -1062,12 +1051,12 @@ TEST_F(SaveFileTest, ASavePutInPlaceBySomeoneElseIsNeitherWrittenOverNorDeleted)
                 EXPECT_TRUE(savedGold(42));
                 EXPECT_EQ(told, nullptr);
             }
-            EXPECT_TRUE(kept().empty()) << ::testing::PrintToString(kept());
+            EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
         } else {
             std::string error;
             EXPECT_TRUE(profile().saveFile().remove(&error)) << error;
             EXPECT_TRUE(SaveFile::isMissing());
-            const std::vector<std::string> names = kept();
+            const std::vector<std::string> names = keptSaves();
             if (someoneElses) {
                 ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
                 EXPECT_EQ(names[0].rfind("supersave.plist.unread-", 0), 0u) << names[0];
