@@ -1,12 +1,12 @@
 #include "game/front/ProgramRun.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "engine/director/HeadlessDriver.h"
 #include "engine/director/WindowDriver.h"
 #include "game/front/MosswickAppDelegate.h"
 #include "platform/AppWindow.h"
+#include "foundation/Log.h"
 #include "platform/GLContext.h"
 
 namespace mw {
@@ -15,6 +15,17 @@ namespace {
 
 // The game's surface: 16-bit colour and a 16-bit depth buffer.
 constexpr GLSurfaceFormat kGameFormat{GLColorFormat::RGB565, 16};
+
+// Writes the last frame where the command line asked, if it asked: the
+// program's status, 1 when the picture could not be written.
+template <typename Driver>
+int writeScreenshot(Driver& driver, const std::string& file)
+{
+    if (file.empty()) return 0;
+    if (!driver.screenshot(file)) return 1;
+    logLineTo(LogStream::standardOutput, "screenshot written to %s", file.c_str());
+    return 0;
+}
 
 int runHeadless(const DeviceProfile& profile, const GameRunOptions& options)
 {
@@ -26,14 +37,7 @@ int runHeadless(const DeviceProfile& profile, const GameRunOptions& options)
     driver->lifeCycle().launch();
     driver->runFrames(options.frames.value_or(kDefaultHeadlessFrames));
 
-    int status = 0;
-    if (!options.screenshot.empty()) {
-        if (driver->screenshot(options.screenshot)) {
-            std::printf("screenshot written to %s\n", options.screenshot.c_str());
-        } else {
-            status = 1;
-        }
-    }
+    const int status = writeScreenshot(*driver, options.screenshot);
     MosswickAppDelegate::endProgram(driver->lifeCycle());
     return status;
 }
@@ -44,14 +48,7 @@ int runWindow(WindowDriver& driver, const GameRunOptions& options)
     driver.setApplicationDelegate(&game);
 
     const bool budgetSpent = driver.run(options.frames);
-    int status = 0;
-    if (budgetSpent && !options.screenshot.empty()) {
-        if (driver.screenshot(options.screenshot)) {
-            std::printf("screenshot written to %s\n", options.screenshot.c_str());
-        } else {
-            status = 1;
-        }
-    }
+    const int status = budgetSpent ? writeScreenshot(driver, options.screenshot) : 0;
     // A closed window has quit already; the quit of a spent budget is the game's too.
     MosswickAppDelegate::endProgram(driver.window().lifeCycle());
     driver.setApplicationDelegate(nullptr);
@@ -73,12 +70,12 @@ int runGame(const DeviceProfile& profile, const GameRunOptions& options)
         if (driver) return runWindow(*driver, options);
         if (noWindow.empty()) return 1; // not the window: a director already runs
     }
-    // Said at once, on the unbuffered stream: a run in no window must not
-    // look like a start that hangs.
+    // Said at once, before the game's first line: a run in no window must
+    // not look like a start that hangs.
     if (noWindow.empty()) {
-        std::fprintf(stderr, "mosswick: no display: running headless\n");
+        logLine("mosswick: no display: running headless");
     } else {
-        std::fprintf(stderr, "mosswick: cannot open a window on %s: running headless\n", noWindow.c_str());
+        logLine("mosswick: cannot open a window on %s: running headless", noWindow.c_str());
     }
     return runHeadless(profile, options);
 }
