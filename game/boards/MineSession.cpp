@@ -146,6 +146,9 @@ void MineBoard::ValidateAndPlayTutorial()
 
 void MineBoard::SpecialTutorialAction(int32_t code)
 {
+    // Frame 61 is one of the special frames a caller may ask for, though no
+    // tile or board of the mine asks for it today (it stays unshown); the
+    // board still answers it as it does 59 and 62.
     if (Profile::sharedInstance()->mineMoves < 2) return;
     if ((code == 62 || code == 61 || code == 59) && !done(code)) showTutorialFrame(code);
 }
