@@ -283,14 +283,15 @@ std::string AtomicFile::moveAside(const std::string& path, std::string* error, F
     return target;
 }
 
-std::string AtomicFile::keepAside(const std::string& path, const std::string& tag, std::string* error)
+std::string AtomicFile::keepAside(const std::string& path, const std::string& tag, std::string* error,
+                                  FailureLog log)
 {
     bool moved = false;
-    return linkAside(path, tag, "keep aside", moved, error);
+    return linkAside(path, tag, "keep aside", moved, error, log);
 }
 
 std::string AtomicFile::writeAside(const std::string& path, const std::string& tag, const void* data,
-                                   size_t size, std::string* error)
+                                   size_t size, std::string* error, FailureLog log)
 {
     const std::string folder = folderOf(path);
     removeStaleTemporaries(folder, nameOf(path));
@@ -299,10 +300,13 @@ std::string AtomicFile::writeAside(const std::string& path, const std::string& t
     std::string tempPath;
     int fd = createLockedTemporary(folder, nameOf(path), tempPath);
     if (fd < 0) {
-        fail(error, errnoText("cannot create a temporary file for a copy of", path));
+        fail(error, errnoText("cannot create a temporary file for a copy of", path), log);
         return std::string();
     }
-    ::fchmod(fd, 0644);
+    // A copy is as private as the file it copies: whoever may not read that
+    // may not read its copy either.
+    struct stat original {};
+    ::fchmod(fd, ::stat(path.c_str(), &original) == 0 ? (original.st_mode & 07777) : 0644);
     std::string reason;
     if (!writeAll(fd, static_cast<const uint8_t*>(data), size)) {
         reason = errnoText("cannot write a copy of", path);
@@ -311,11 +315,11 @@ std::string AtomicFile::writeAside(const std::string& path, const std::string& t
     }
     std::string kept;
     bool moved = false;
-    if (reason.empty()) kept = linkToAsideName(tempPath, path, tag, "keep a copy of", moved, error);
+    if (reason.empty()) kept = linkToAsideName(tempPath, path, tag, "keep a copy of", moved, error, log);
     if (!moved) ::unlink(tempPath.c_str());
     ::close(fd);
     if (!reason.empty()) {
-        fail(error, reason);
+        fail(error, reason, log);
         return std::string();
     }
     if (!kept.empty() && !syncFolder(folder)) {

@@ -62,18 +62,22 @@ public:
     // file, which a later write over `path` (a rename) cannot touch. Where
     // the file system has no second links, or `path` is a folder, the file is
     // moved to the kept name instead. Returns the kept name, or an empty
-    // string (logged) when neither worked.
+    // string (logged, unless the caller logs the reason itself) when neither
+    // worked.
     static std::string keepAside(const std::string& path, const std::string& tag,
-                                 std::string* error = nullptr);
+                                 std::string* error = nullptr, FailureLog log = FailureLog::Line);
 
     // Writes `size` bytes as a new file under the first free name
     // "<path>.<tag>-<UTC time>[-n]" beside `path` (never replacing an earlier
     // copy), flushed to disk: a copy of what a file held that stays
-    // independent of the file. Returns the name, or an empty string (logged,
-    // the reason in `error`) when it could not be written whole; nothing is
-    // left under a kept name then.
+    // independent of the file. The copy gets the mode of the file at `path`
+    // (0644 when there is none): a private file gives a private copy.
+    // Returns the name, or an empty string (logged, unless the caller logs
+    // the reason itself; the reason in `error`) when it could not be written
+    // whole; nothing is left under a kept name then.
     static std::string writeAside(const std::string& path, const std::string& tag, const void* data,
-                                  size_t size, std::string* error = nullptr);
+                                  size_t size, std::string* error = nullptr,
+                                  FailureLog log = FailureLog::Line);
 };
 
 } // namespace mw

@@ -238,6 +238,32 @@ TEST(AtomicFileTest, WriteAsideKeepsEachCopyWholeBesideTheFile)
     EXPECT_EQ(dir.entries().size(), 3u) << "a copy cut short, or its temporary file, was left";
 }
 
+// A copy is as private as the file it copies; with no file left to copy
+// from, it is readable as a new file is.
+TEST(AtomicFileTest, ACopyWrittenAsideHasTheModeOfTheFile)
+{
+    struct Row {
+        const char* name;
+        mode_t file; // 0: no file at the path
+        mode_t copy;
+    };
+    for (const Row& row : {Row{"private", 0600, 0600}, Row{"for the group", 0640, 0640},
+                           Row{"readable by all", 0644, 0644}, Row{"no file", 0, 0644}}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        if (row.file != 0) {
+            TempDir::writeText(path, "in place");
+            ASSERT_EQ(::chmod(path.c_str(), row.file), 0);
+        }
+        const std::string copy = AtomicFile::writeAside(path, "partial", "copy", 4);
+        ASSERT_FALSE(copy.empty());
+        struct stat info {};
+        ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, row.copy);
+    }
+}
+
 TEST(AtomicFileTest, ReadReportsWhatItCannotRead)
 {
     TempDir dir;
