@@ -578,10 +578,9 @@ void MainMenuPopUp::ResetYesCallback(Object* sender)
     tearDownVillage();
 
     // Deleted by the saver that wrote it, after any save still being written,
-    // which would otherwise land after the delete.
-    std::string notDeleted;
-    if (!Profile::sharedInstance()->saveFile().remove(&notDeleted))
-        logLine("Unable to delete file: %s", notDeleted.c_str());
+    // which would otherwise land after the delete. A save it may not delete
+    // stays, and the player is told; the reset goes on.
+    (void)Profile::sharedInstance()->DeleteSave();
     Profile::purgeSharedInstance();
     GlobalObject* global = GlobalObject::sharedInstance();
     global->Stop();

@@ -88,7 +88,8 @@ public:
     // (SaveNotices::saveNotRead). A save whose profile loads but some of
     // whose other owners' tables do not is taken, those tables afresh; the
     // file is copied aside first (SaveFile::keepCopyOfPartTaken), and the
-    // player told once (SaveNotices::partNotRead).
+    // player told once, and whether the copy was kept
+    // (SaveNotices::partNotRead).
     [[nodiscard]] bool Load();
     // Before a new game's first save: a save on disk that this profile has
     // not loaded (one that could not be read, or was never read) is kept
@@ -97,6 +98,11 @@ public:
     // `error`) when it could not be kept; the new game's saves then fail and
     // leave it alone.
     [[nodiscard]] bool KeepUnloadedSaveAside(std::string* error = nullptr);
+    // A game reset's delete of the save, after any save still being written
+    // (see SaveFile::remove). When the file cannot be deleted it stays as it
+    // was: logged ("Unable to delete file: ..."), the player told
+    // (SaveNotices::saveNotDeleted), and false.
+    bool DeleteSave();
     // The save dictionary of the current state (what SaveData writes).
     SaveSnapshot TakeSnapshot();
     // Takes a save dictionary that has been read and checked into the

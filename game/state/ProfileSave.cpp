@@ -227,13 +227,17 @@ std::optional<std::map<int32_t, Ref<Record>>> decodeTable(const Value& save, con
 
 // A save whose village loaded without some of its other tables: the file is
 // kept as it was before a save writes them anew, and the player hears of it
-// once (not again on a later launch that finds the copy kept already).
+// once (not again on a later launch that finds the copy kept already), and
+// whether the copy could be kept.
 void keepCopyOfPartTaken(SaveFile& file, const std::vector<std::string>& damaged)
 {
     std::string what;
     for (const std::string& entry : damaged) what += (what.empty() ? "" : "; ") + entry;
     const std::optional<SaveFile::KeptCopy> copy = file.keepCopyOfPartTaken(what);
-    if (!copy || copy->made) SaveNotices::sharedInstance()->partNotRead();
+    if (!copy)
+        SaveNotices::sharedInstance()->partNotRead(false);
+    else if (copy->made)
+        SaveNotices::sharedInstance()->partNotRead(true);
 }
 
 std::vector<SaveParticipant*>& participants()
@@ -350,6 +354,15 @@ bool Profile::Load()
         SaveNotices::sharedInstance()->saveNotRead(false);
     if (save && !damaged.empty()) keepCopyOfPartTaken(file, damaged);
     return save.has_value();
+}
+
+bool Profile::DeleteSave()
+{
+    std::string notDeleted;
+    if (saveFile().remove(&notDeleted)) return true;
+    logLine("Unable to delete file: %s", notDeleted.c_str());
+    SaveNotices::sharedInstance()->saveNotDeleted();
+    return false;
 }
 
 bool Profile::KeepUnloadedSaveAside(std::string* error)

@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string_view>
 
 #include <dirent.h>
@@ -283,30 +286,42 @@ void SaveFile::knowCurrentFile()
 
 namespace {
 
-// The name in `folder` under which the file `kept` is already kept beside
-// `file` ("<file name>.<tag>-<time>", the same device and inode), or "".
-std::string keptNameOf(const std::string& file, const struct stat& kept)
+// The first file kept beside `file` under "<file name>.<tag>..." for one of
+// `tags` that `matches` (given its path and its lstat), or "".
+std::string keptBeside(const std::string& file, std::initializer_list<std::string_view> tags,
+                       const std::function<bool(const std::string&, const struct stat&)>& matches)
 {
     const size_t slash = file.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
-    const std::string prefix = file.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    const std::string stem = file.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return std::string();
     std::string found;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string_view name = entry->d_name;
+        const bool tagged = std::any_of(tags.begin(), tags.end(), [&](std::string_view tag) {
+            return name.size() > stem.size() + tag.size() && name.starts_with(stem) &&
+                   name.substr(stem.size()).starts_with(tag);
+        });
+        if (!tagged) continue;
+        const std::string candidate = Paths::join(folder, std::string(name));
         struct stat info {};
-        const std::string candidate = Paths::join(folder, name);
-        const bool same = ::lstat(candidate.c_str(), &info) == 0 && info.st_dev == kept.st_dev &&
-                          info.st_ino == kept.st_ino;
-        if (same) {
+        if (::lstat(candidate.c_str(), &info) == 0 && matches(candidate, info)) {
             found = candidate;
             break;
         }
     }
     ::closedir(listing);
     return found;
+}
+
+// The name under which the file `kept` is already kept beside `file`
+// ("<file name>.<tag>-<time>", the same device and inode), or "".
+std::string keptNameOf(const std::string& file, const struct stat& kept)
+{
+    return keptBeside(file, {""}, [&](const std::string&, const struct stat& info) {
+        return info.st_dev == kept.st_dev && info.st_ino == kept.st_ino;
+    });
 }
 
 } // namespace
@@ -339,7 +354,8 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
         return kept;
     }
     std::string failure;
-    kept = AtomicFile::keepAside(file, unreadable_ ? "unreadable" : "unread", &failure);
+    kept = AtomicFile::keepAside(file, unreadable_ ? "unreadable" : "unread", &failure,
+                                 AtomicFile::FailureLog::Caller);
     if (kept.empty()) {
         logLine("Save: the save at %s that was not loaded cannot be kept aside (%s); it is not written over",
                 file.c_str(), failure.c_str());
@@ -358,7 +374,7 @@ bool SaveFile::remove(std::string* error)
     waitUntilIdle();
     std::lock_guard<std::mutex> writer(writeLock_);
     std::string reason;
-    if (!mayReplace(reason) && !keepUnreadAsideLocked(error)) return false;
+    if (mayReplace(reason) ? !linkOwedCopy(error) : !keepUnreadAsideLocked(error)) return false;
     const std::string file = path();
     const bool deleted = ::unlink(file.c_str()) == 0;
     if (!deleted && errno != ENOENT) {
@@ -507,33 +523,23 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
 
 namespace {
 
-constexpr const char* kCopyTag = "corrupt";
+// The copy of a save taken in part; a save that did not load at all is
+// moved aside as "corrupt" (AtomicFile::moveAside).
+constexpr const char* kPartTag = "partial";
+// Earlier runs kept the copy of a save taken in part under this tag too.
+constexpr const char* kEarlierPartTag = "corrupt";
 
-// The copy of `bytes` kept beside the save already ("<save>.corrupt-..."), or "".
+// The copy of `bytes` kept beside the save already, under either tag, or "".
 std::string copyKeptAlready(const std::string& file, const std::vector<uint8_t>& bytes)
 {
-    const size_t slash = file.find_last_of('/');
-    const std::string folder = file.substr(0, slash);
-    const std::string prefix = file.substr(slash + 1) + "." + kCopyTag + "-";
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return std::string();
-    std::string found;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string candidate = Paths::join(folder, name);
-        struct stat info {};
-        const bool sameSize = ::lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                              size_t(info.st_size) == bytes.size();
-        if (!sameSize) continue;
+    const std::string partTag = std::string(kPartTag) + "-";
+    const std::string earlierTag = std::string(kEarlierPartTag) + "-";
+    const auto sameBytes = [&](const std::string& candidate, const struct stat& info) {
+        if (!S_ISREG(info.st_mode) || size_t(info.st_size) != bytes.size()) return false;
         std::vector<uint8_t> kept;
-        if (AtomicFile::read(candidate, kept, nullptr, bytes.size()) && kept == bytes) {
-            found = candidate;
-            break;
-        }
-    }
-    ::closedir(listing);
-    return found;
+        return AtomicFile::read(candidate, kept, nullptr, bytes.size()) && kept == bytes;
+    };
+    return keptBeside(file, {partTag, earlierTag}, sameBytes);
 }
 
 } // namespace
@@ -551,7 +557,8 @@ std::string SaveFile::copyPartTaken(bool& made, std::string& failure)
     if (!AtomicFile::read(file, bytes, &failure, kLargestSave)) return std::string();
     std::string kept = copyKeptAlready(file, bytes);
     if (!kept.empty()) return kept;
-    kept = AtomicFile::writeAside(file, kCopyTag, bytes.data(), bytes.size(), &failure);
+    kept = AtomicFile::writeAside(file, kPartTag, bytes.data(), bytes.size(), &failure,
+                                  AtomicFile::FailureLog::Caller);
     made = !kept.empty();
     return kept;
 }
@@ -595,6 +602,25 @@ bool SaveFile::keepOwedCopy(std::string& reason)
     }
     logLine("Save: the save at %s, taken in part (%s), is kept as %s before it is written over",
             path().c_str(), owedCopy_->c_str(), kept.c_str());
+    owedCopy_.reset();
+    return true;
+}
+
+bool SaveFile::linkOwedCopy(std::string* error)
+{
+    if (!owedCopy_ || isMissing()) return true;
+    // A second name for the file takes no room on the disk, which a copy of
+    // its bytes did not find; and it outlives the delete.
+    const std::string file = path();
+    std::string failure;
+    const std::string kept = AtomicFile::keepAside(file, kPartTag, &failure, AtomicFile::FailureLog::Caller);
+    if (kept.empty()) {
+        refuse(error, "the save at " + file + ", taken in part (" + *owedCopy_ +
+                          "), is not deleted: no copy of it can be kept (" + failure + ")");
+        return false;
+    }
+    logLine("Save: the save at %s, taken in part (%s), is kept as %s before it is deleted", file.c_str(),
+            owedCopy_->c_str(), kept.c_str());
     owedCopy_.reset();
     return true;
 }

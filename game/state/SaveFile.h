@@ -174,8 +174,11 @@ public:
     // Deletes the save (a game reset), after any write still running. A
     // file at the path that this saver has not read whole or written is
     // kept aside first (as keepUnreadAside does): the reset is for the game
-    // that was played. True when no file is left at the path; false (with
-    // the reason) otherwise.
+    // that was played. A save taken in part whose copy is still owed (see
+    // keepCopyOfPartTaken) is kept under the copy's name first, as a second
+    // link to the file, which needs no room on the disk; when even that
+    // cannot be made, the file is not deleted. True when no file is left at
+    // the path; false (with the reason) otherwise.
     [[nodiscard]] bool remove(std::string* error = nullptr);
 
     // Tests: runs inside every write before the file is replaced, on the
@@ -189,11 +192,13 @@ public:
     };
     // After a read whose save was taken in part (`what` says which part
     // could not be taken): the next write would drop that part for good, so
-    // a byte-for-byte copy of the file is kept under
-    // "supersave.plist.corrupt-<UTC time>" first, unless one is kept there
-    // already. Logged. Null (the reason in `error`) when no copy could be
-    // made: then every write first tries again, and fails while it cannot,
-    // so the file is never replaced without its copy.
+    // a byte-for-byte copy of the file, with the file's mode, is kept under
+    // "supersave.plist.partial-<UTC time>" first, unless a copy of the same
+    // bytes is kept already (under that tag, or under "corrupt-" as earlier
+    // runs named it). Logged. Null (the reason in `error`) when no copy could
+    // be made: then every write first tries again, and fails while it
+    // cannot, so the file is never replaced without its copy, and remove()
+    // keeps it under the copy's name before it deletes.
     [[nodiscard]] std::optional<KeptCopy> keepCopyOfPartTaken(const std::string& what,
                                                               std::string* error = nullptr);
 
@@ -259,6 +264,10 @@ private:
     // Before a write: makes the copy still owed, if any; false (the reason
     // in `reason`) while it cannot be made. With writeLock_ held.
     bool keepOwedCopy(std::string& reason);
+    // Before a delete: keeps the file whose copy is still owed under the
+    // copy's name, as a second link; false (the reason in `error`) when it
+    // cannot. With writeLock_ held and the file known to this saver.
+    bool linkOwedCopy(std::string* error);
     // What the save taken in part lacks, while its copy could not be made.
     std::optional<std::string> owedCopy_;
 };

@@ -33,7 +33,7 @@ void SaveNotices::purgeSharedInstance()
 
 SaveNotices::~SaveNotices()
 {
-    for (AlertView* alert : {notRead_.get(), notWritten_.get(), partNotRead_.get()}) {
+    for (AlertView* alert : {notRead_.get(), notWritten_.get(), partNotRead_.get(), notDeleted_.get()}) {
         if (alert != nullptr) alert->dismissWithClickedButtonIndex(-1);
     }
 }
@@ -59,12 +59,19 @@ void SaveNotices::saveNotWritten()
     notWritten_ = show("SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT");
 }
 
-void SaveNotices::partNotRead()
+void SaveNotices::partNotRead(bool copyKept)
 {
     // A reload within the session (a session left early) finds the same
     // file: the player has heard of it.
     if (partNotRead_) return;
-    partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", "SAVE_PART_UNREADABLE_TEXT");
+    const char* text = copyKept ? "SAVE_PART_UNREADABLE_TEXT" : "SAVE_PART_NO_COPY_TEXT";
+    partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", text);
+}
+
+void SaveNotices::saveNotDeleted()
+{
+    if (notDeleted_ && notDeleted_->isVisible()) return;
+    notDeleted_ = show("SAVE_NOT_DELETED_HEAD", "SAVE_NOT_DELETED_TEXT");
 }
 
 } // namespace mw

@@ -38,20 +38,28 @@ public:
     // "SAVE_FAILED_HEAD" / "SAVE_FAILED_TEXT"; later ones show nothing.
     void saveNotWritten();
     // The saved village loaded, but part of it (achievements, timers or the
-    // map's slots) could not be read and starts anew; the save as it was is
-    // kept aside. Shows "SAVE_PART_UNREADABLE_HEAD" /
-    // "SAVE_PART_UNREADABLE_TEXT" the first time of the session.
-    void partNotRead();
+    // map's slots) could not be read and starts anew. `copyKept`: the save
+    // as it was is kept aside ("SAVE_PART_UNREADABLE_TEXT"), else no copy
+    // could be made and no save writes over the file until one is
+    // ("SAVE_PART_NO_COPY_TEXT"); under "SAVE_PART_UNREADABLE_HEAD", the
+    // first time of the session.
+    void partNotRead(bool copyKept);
+    // A game reset could not delete the save, which stays as it was; a new
+    // game does not write over it. Shows "SAVE_NOT_DELETED_HEAD" /
+    // "SAVE_NOT_DELETED_TEXT", unless that alert is still on screen.
+    void saveNotDeleted();
 
     // The alerts shown so far (null before the first), for tests.
     AlertView* notReadAlert() const { return notRead_.get(); }
     AlertView* notWrittenAlert() const { return notWritten_.get(); }
     AlertView* partNotReadAlert() const { return partNotRead_.get(); }
+    AlertView* notDeletedAlert() const { return notDeleted_.get(); }
 
 private:
     Ref<AlertView> notRead_;
     Ref<AlertView> notWritten_;
     Ref<AlertView> partNotRead_;
+    Ref<AlertView> notDeleted_;
 };
 
 } // namespace mw

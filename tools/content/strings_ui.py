@@ -23,9 +23,10 @@ MAIN_MENU = {
 
 # Alerts about the player's save: one that could not be read (moved aside, or
 # left where it is, and never written over by a new game), one that loaded
-# without some of its tables (a copy kept aside), one that could not be
-# written, and a new game's that is not written because the save it did not
-# load could not be set aside.
+# without some of its tables (a copy kept aside, or none could be kept and the
+# save is not written over until one is), one that could not be written, a
+# new game's that is not written because the save it did not load could not
+# be set aside, and a reset that could not delete the save.
 SAVE_ALERTS = {
     "SAVE_UNREADABLE_HEAD": ("Saved village unreadable", "Spielstand nicht lesbar", "Zapis osady nieczytelny"),
     "SAVE_UNREADABLE_TEXT": ("Your saved village could not be read. It has been kept aside, "
@@ -51,6 +52,15 @@ SAVE_ALERTS = {
                                   "Części zapisanej osady nie udało się odczytać: osiągnięcia, liczniki "
                                   "czasu lub mapa zaczynają od nowa. Reszta osady jest wczytana, a kopia "
                                   "starego zapisu została odłożona na bok."),
+    "SAVE_PART_NO_COPY_TEXT": ("Part of your saved village could not be read: achievements, timers or the "
+                               "map start afresh. No copy of the old save could be kept, so the game will "
+                               "not save over it until it can keep one.",
+                               "Ein Teil deines gespeicherten Dorfes war nicht lesbar: Erfolge, Timer oder "
+                               "die Karte beginnen von vorn. Vom alten Spielstand ließ sich keine Kopie "
+                               "anlegen, darum überschreibt ihn das Spiel erst, wenn das gelingt.",
+                               "Części zapisanej osady nie udało się odczytać: osiągnięcia, liczniki czasu "
+                               "lub mapa zaczynają od nowa. Nie udało się zachować kopii starego zapisu, "
+                               "więc gra go nie nadpisze, dopóki jej nie zachowa."),
     "SAVE_FAILED_HEAD": ("Village not saved", "Dorf nicht gespeichert", "Nie zapisano osady"),
     "SAVE_FAILED_TEXT": ("Your village could not be saved: the disk may be full, or writing not allowed. "
                          "Your last save is kept, and the game tries again at the next save.",
@@ -67,6 +77,14 @@ SAVE_ALERTS = {
                                 "Dorf nicht gespeichert: Es würde das frühere überschreiben, das erhalten bleibt.",
                                 "Nie udało się odłożyć na bok wcześniejszej osady, więc nowa osada nie jest "
                                 "zapisywana: nadpisałaby wcześniejszą, która pozostaje bez zmian."),
+    "SAVE_NOT_DELETED_HEAD": ("Saved village not deleted", "Spielstand nicht gelöscht",
+                              "Nie usunięto zapisu osady"),
+    "SAVE_NOT_DELETED_TEXT": ("The reset could not delete your saved village. It stays as it was, "
+                              "and a new game will not write over it.",
+                              "Der Neustart konnte dein gespeichertes Dorf nicht löschen. Es bleibt, "
+                              "wie es war, und ein neues Spiel überschreibt es nicht.",
+                              "Nie udało się usunąć zapisanej osady przy rozpoczęciu od nowa. Pozostaje "
+                              "bez zmian, a nowa gra jej nie nadpisze."),
 }
 
 # The intro pages: "<village> INTRO_01", INTRO_02, INTRO_03, "INTRO_04 <village>.".

@@ -411,22 +411,23 @@ protected:
                   damaged("MapObjects") ? mapFileSlots : built);
     }
 
-    // The player is told, once, on the menu.
-    void expectToldOnce()
+    // The player is told, once, on the menu, whether a copy was kept.
+    void expectToldOnce(bool copyKept = true)
     {
         AlertView* alert = AlertViewPresenter::sharedPresenter().frontAlert();
         ASSERT_NE(alert, nullptr) << "the player is not told";
         EXPECT_EQ(alert->title, GameRun::text("SAVE_PART_UNREADABLE_HEAD"));
-        EXPECT_EQ(alert->message, GameRun::text("SAVE_PART_UNREADABLE_TEXT"));
+        const char* text = copyKept ? "SAVE_PART_UNREADABLE_TEXT" : "SAVE_PART_NO_COPY_TEXT";
+        EXPECT_EQ(alert->message, GameRun::text(text));
         EXPECT_EQ(AlertViewPresenter::sharedPresenter().visibleAlerts().size(), 1u);
-        game.picture("save-part-unreadable-" + table);
+        game.picture((copyKept ? "save-part-unreadable-" : "save-part-no-copy-") + table);
         ASSERT_TRUE(game.driver().pressAlertButton(0));
     }
 
     // The one copy kept beside the save: the damaged file, byte for byte.
     void expectOneCopy()
     {
-        const std::vector<std::string> copies = documentsNamed("supersave.plist.corrupt-");
+        const std::vector<std::string> copies = documentsNamed("supersave.plist.partial-");
         ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(documentsNamed("supersave.plist."));
         copy = Paths::documentsPath(copies[0]);
         EXPECT_EQ(bytesOf(copy), damagedFile);
@@ -546,8 +547,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, DamagedTableTest,
 
 // A copy that cannot be made (here no room for it on the disk, though the
 // new save, without the damaged table's bulk, would fit) keeps every save
-// from writing over the file; once there is room, the next save keeps the
-// copy first.
+// from writing over the file, and the player reads that no copy is kept;
+// once there is room, the next save keeps the copy first.
 TEST_F(DamagedTableRun, NoRoomForTheCopyKeepsTheFileUntilACopyIsKept)
 {
     ASSERT_NO_FATAL_FAILURE(saveTheVillageWithItsTableDamaged(std::string(1 << 20, 'x')));
@@ -556,12 +557,12 @@ TEST_F(DamagedTableRun, NoRoomForTheCopyKeepsTheFileUntilACopyIsKept)
         test::FileSizeLimit noRoomForTheCopy(2 * wholeSize);
         ASSERT_NO_FATAL_FAILURE(launchToTheMenu());
         expectTheVillage();
-        ASSERT_NO_FATAL_FAILURE(expectToldOnce());
-        EXPECT_TRUE(documentsNamed("supersave.plist.corrupt-").empty());
+        ASSERT_NO_FATAL_FAILURE(expectToldOnce(false));
+        EXPECT_TRUE(documentsNamed("supersave.plist.").empty());
         ASSERT_NO_FATAL_FAILURE(continueIntoTheVillage());
         EXPECT_FALSE(game.profile().SaveData());
         EXPECT_EQ(bytesOf(SaveFile::path()), damagedFile) << "written over with no copy kept";
-        EXPECT_TRUE(documentsNamed("supersave.plist.corrupt-").empty());
+        EXPECT_TRUE(documentsNamed("supersave.plist.").empty());
     }
     ASSERT_NO_FATAL_FAILURE(quitAndLookAtTheSave());
     ASSERT_NO_FATAL_FAILURE(expectOneCopy());

@@ -855,10 +855,11 @@ TEST_F(SaveFileTest, ASaveTakenInPartIsKeptAsItWasBeforeASaveWritesOverIt)
         AlertView* told = SaveNotices::sharedInstance()->partNotReadAlert();
         ASSERT_NE(told, nullptr);
         EXPECT_EQ(told->title, LocalisationManager::sharedInstance()->getValue("SAVE_PART_UNREADABLE_HEAD"));
-        EXPECT_EQ(told->message,
-                  LocalisationManager::sharedInstance()->getValue("SAVE_PART_UNREADABLE_TEXT"));
+        // Kept aside, or not: the text says which.
+        const char* text = row.copy == Copy::Made ? "SAVE_PART_UNREADABLE_TEXT" : "SAVE_PART_NO_COPY_TEXT";
+        EXPECT_EQ(told->message, LocalisationManager::sharedInstance()->getValue(text));
         if (row.copy == Copy::Made) {
-            const std::vector<std::string> aside = setAside();
+            const std::vector<std::string> aside = keptSaves("partial");
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(bytesOf(Paths::documentsPath(aside[0])), damaged);
             bool logged = false;
@@ -868,13 +869,13 @@ TEST_F(SaveFileTest, ASaveTakenInPartIsKeptAsItWasBeforeASaveWritesOverIt)
                                     line.find(keptAs) != std::string::npos);
             EXPECT_TRUE(logged) << ::testing::PrintToString(lines.lines());
         } else {
-            EXPECT_TRUE(setAside().empty());
+            EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
             ledger.count = 8;
             EXPECT_FALSE(profile().SaveData());
             profile().SaveInBcg();
             profile().saveFile().waitUntilIdle();
             EXPECT_EQ(bytesOf(SaveFile::path()), damaged) << "written over with no copy kept";
-            EXPECT_TRUE(setAside().empty());
+            EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
             if (row.copy == Copy::NoNameInTheFolder) {
                 SaveNotices::purgeSharedInstance();
                 continue;
@@ -886,7 +887,7 @@ TEST_F(SaveFileTest, ASaveTakenInPartIsKeptAsItWasBeforeASaveWritesOverIt)
         ledger.count = 9;
         EXPECT_TRUE(profile().SaveData());
         EXPECT_TRUE(profile().SaveData());
-        const std::vector<std::string> aside = setAside();
+        const std::vector<std::string> aside = keptSaves("partial");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(bytesOf(Paths::documentsPath(aside[0])), damaged);
         profile().GoldCount = 0;
@@ -894,7 +895,7 @@ TEST_F(SaveFileTest, ASaveTakenInPartIsKeptAsItWasBeforeASaveWritesOverIt)
         ASSERT_TRUE(profile().Load());
         EXPECT_EQ(profile().GoldCount, 10);
         EXPECT_EQ(ledger.count, 9);
-        EXPECT_EQ(setAside().size(), 1u);
+        EXPECT_EQ(keptSaves("partial").size(), 1u);
         SaveNotices::purgeSharedInstance();
     }
 }
