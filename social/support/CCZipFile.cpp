@@ -6,12 +6,14 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -78,6 +80,68 @@ bool currentEntryName(unzFile zip, std::string& name)
         return false;
     name.assign(raw.data());
     return true;
+}
+
+uint64_t littleEndian(const uint8_t* bytes, size_t count)
+{
+    uint64_t value = 0;
+    for (size_t i = count; i-- > 0;) value = value << 8 | bytes[i];
+    return value;
+}
+
+bool readAt(int fd, uint64_t offset, uint8_t* into, size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        into += got;
+        offset += static_cast<uint64_t>(got);
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// The size of the central directory as the library takes it: from the zip64
+// end record when a zip64 locator points at one, else from the end record,
+// each found as the library finds it (the signature nearest the file's end
+// within its last 65,535 bytes, not at its first byte). Nullopt when there is
+// none to read.
+std::optional<uint64_t> centralDirectorySize(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<uint64_t> size;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+        const uint64_t start = fileSize - std::min<uint64_t>(fileSize, 0xffff);
+        std::vector<uint8_t> tail(static_cast<size_t>(fileSize - start));
+        // "PK", kind, kind + 1: 5 the end record, 6 the zip64 locator.
+        const auto lastSignature = [&](uint8_t kind) -> std::optional<uint64_t> {
+            for (size_t end = tail.size(); end >= 4 && start + end - 4 > 0; --end) {
+                const uint8_t* at = &tail[end - 4];
+                if (at[0] == 'P' && at[1] == 'K' && at[2] == kind && at[3] == kind + 1) return start + end - 4;
+            }
+            return std::nullopt;
+        };
+        uint8_t record[56];
+        if (readAt(fd, start, tail.data(), tail.size())) {
+            // Zip64 locator: its disk 0, its offset, one disk in all.
+            if (const auto locator = lastSignature(6); locator && readAt(fd, *locator, record, 20) &&
+                littleEndian(record + 4, 4) == 0 && littleEndian(record + 16, 4) == 1) {
+                const uint64_t end64 = littleEndian(record + 8, 8);
+                if (readAt(fd, end64, record, 56) && littleEndian(record, 4) == 0x06064b50)
+                    size = littleEndian(record + 40, 8);
+            }
+            if (!size) {
+                if (const auto end = lastSignature(5); end && readAt(fd, *end, record, 22))
+                    size = littleEndian(record + 12, 4);
+            }
+        }
+    }
+    ::close(fd);
+    return size;
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -238,20 +302,34 @@ bool CCZipFile::UnzipOpenFile(const std::string& path)
     unzFile_ = unzOpen2_64(path.c_str(), &functions);
     unz_global_info64 global{};
     const bool haveGlobal = unzFile_ && unzGetGlobalInfo64(reader(unzFile_), &global) == UNZ_OK;
-    if (haveGlobal && global.number_entry > kMostEntries) {
+    const auto refuseUnwalked = [&](const std::string& why) {
         UnzipCloseFile();
-        logLine("CCZipFile: %s: %s (%llu entries declared, more than %llu)", path.c_str(),
-                kDirectoryTooCostly, static_cast<unsigned long long>(global.number_entry),
-                static_cast<unsigned long long>(kMostEntries));
+        logLine("CCZipFile: %s: %s (%s)", path.c_str(), kDirectoryTooCostly, why.c_str());
         OutputErrorMessage(kDirectoryTooCostly);
         return false;
+    };
+    if (haveGlobal && global.number_entry > kMostEntries) {
+        return refuseUnwalked(std::to_string(global.number_entry) + " entries declared, more than " +
+                              std::to_string(kMostEntries));
+    }
+    if (haveGlobal) {
+        const std::optional<uint64_t> directory = centralDirectorySize(path);
+        if (!directory) return refuseUnwalked("its end record cannot be read again");
+        if (global.number_entry > *directory / kSmallestDirectoryRecord) {
+            return refuseUnwalked(std::to_string(global.number_entry) + " entries declared in a directory of " +
+                                  std::to_string(*directory) + " bytes");
+        }
     }
     if (haveGlobal && !readerFile_->overBudget()) {
-        readerFile_->budget = directoryBudget(global.number_entry);
         // One walk of the directory, as every lookup makes it; a directory
         // that cannot be walked to its end is reported by whatever needs it.
+        uint64_t reached = 1;
+        readerFile_->budget = directoryBudget(reached);
         int step = unzGoToFirstFile(reader(unzFile_));
-        while (step == UNZ_OK) step = unzGoToNextFile(reader(unzFile_));
+        while (step == UNZ_OK) {
+            readerFile_->budget = directoryBudget(++reached);
+            step = unzGoToNextFile(reader(unzFile_));
+        }
     }
     if (readerFile_->overBudget()) {
         const size_t budget = readerFile_->budget;

@@ -35,25 +35,29 @@ public:
 // Reading costs a bounded number of file operations: the library looks at
 // an entry's extra field record by record, a seek and a read each, so an
 // archive with long extra fields could cost hundreds of thousands of calls at
-// every walk of its directory. UnzipOpenFile walks the directory once within
-// directoryBudget() of the entries it declares (reads, seeks and tells), and
-// refuses an archive that needs more, or that declares more than kMostEntries
-// (with kDirectoryTooCostly); every later walk (a lookup by name, a whole
-// extraction) does that same work again.
+// every walk of its directory. UnzipOpenFile walks the directory once, and
+// each entry it reaches adds kCallsPerEntry to what the walk may spend (reads,
+// seeks and tells): only entries that are there buy budget, never the count
+// the end record claims. It refuses (with kDirectoryTooCostly) an archive
+// whose walk needs more, that declares more than kMostEntries, or that
+// declares more entries than its central directory has room for (a record
+// takes at least kSmallestDirectoryRecord bytes); every later walk (a lookup
+// by name, a whole extraction) does that same work again.
 class CCZipFile {
 public:
     // Finding the end record behind the longest comment and reading the first entry.
     static constexpr size_t kOpeningCalls = 1024;
     // A plain entry takes about 47, and each extra-field record 5 more.
     static constexpr size_t kCallsPerEntry = 128;
-    // An archive declaring more is refused before any walk, so that no claim
-    // buys a larger budget; a theme has a few hundred.
+    // An archive declaring more is refused before any walk; a theme has a few hundred.
     static constexpr uint64_t kMostEntries = 8192;
+    // A central directory record without name, extra field or comment.
+    static constexpr uint64_t kSmallestDirectoryRecord = 46;
     static constexpr const char* kDirectoryTooCostly = "Archive directory too costly to read";
-    // The reads, seeks and tells opening may make for an archive declaring so many entries.
-    static constexpr size_t directoryBudget(uint64_t declaredEntries)
+    // The reads, seeks and tells opening may make once its walk has reached so many entries.
+    static constexpr size_t directoryBudget(uint64_t entriesReached)
     {
-        return kOpeningCalls + kCallsPerEntry * static_cast<size_t>(declaredEntries);
+        return kOpeningCalls + kCallsPerEntry * static_cast<size_t>(entriesReached);
     }
 
     CCZipFile();

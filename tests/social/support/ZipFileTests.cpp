@@ -353,17 +353,17 @@ TEST_F(ZipFileTest, WholeArchiveExtractionRebuildsTheTree)
     EXPECT_FALSE(reader.UnzipFileTo(out_, false));
 }
 
-// An archive of `count` small entries whose directory records each carry
-// `extraRecords` empty extra-field records: the library reads such a field
-// record by record at every look at the entry.
-void writeArchiveWithExtraFields(const std::string& path, int count, size_t extraRecords,
+// An archive of small entries "theme/<i>.ctd" whose directory records carry
+// as many empty extra-field records as given for each: the library reads
+// such a field record by record at every look at the entry.
+void writeArchiveWithExtraFields(const std::string& path, const std::vector<size_t>& extraRecordsPerEntry,
                                  const std::string& comment = "")
 {
-    std::string extra;
-    for (size_t i = 0; i < extraRecords; ++i) extra += std::string("\x77\x77\x00\x00", 4);
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     ASSERT_TRUE(zip);
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < extraRecordsPerEntry.size(); ++i) {
+        std::string extra;
+        for (size_t r = 0; r < extraRecordsPerEntry[i]; ++r) extra += std::string("\x77\x77\x00\x00", 4);
         zip_fileinfo info{};
         const std::string name = "theme/" + std::to_string(i) + ".ctd";
         ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, extra.data(),
@@ -374,6 +374,26 @@ void writeArchiveWithExtraFields(const std::string& path, int count, size_t extr
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
     ASSERT_EQ(zipClose(zip, comment.empty() ? nullptr : comment.c_str()), ZIP_OK);
+}
+
+// `count` entries with `extraRecords` each.
+void writeArchiveWithExtraFields(const std::string& path, int count, size_t extraRecords,
+                                 const std::string& comment = "")
+{
+    writeArchiveWithExtraFields(path, std::vector<size_t>(static_cast<size_t>(count), extraRecords), comment);
+}
+
+// Makes the end record claim `count` entries (on this disk and in all).
+void declareEntries(const std::string& path, uint16_t count)
+{
+    std::string bytes = readBytes(path);
+    const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(end, std::string::npos);
+    for (const size_t field : {end + 8, end + 10}) {
+        bytes[field] = static_cast<char>(count & 0xff);
+        bytes[field + 1] = static_cast<char>(count >> 8);
+    }
+    writeBytes(path, bytes);
 }
 
 // The reader walks an archive's directory within a number of file operations
@@ -440,6 +460,40 @@ TEST_F(ZipFileTest, AnArchiveDeclaringTooManyEntriesIsRefusedUnwalked)
     EXPECT_FALSE(zip.UnzipOpenFile(archive_));
     EXPECT_EQ(delegate.messages, std::vector<std::string>{CCZipFile::kDirectoryTooCostly});
     EXPECT_LE(zip.readerCalls(), CCZipFile::kOpeningCalls);
+}
+
+// Only entries that are there buy budget: an end record claiming thousands
+// bought a million calls, spent on the long extra fields of a few entries
+// (the cap before the budget grew with the claim refused such archives).
+TEST_F(ZipFileTest, ClaimedEntriesBuyNoBudget)
+{
+    constexpr size_t kCapBeforeClaimsCounted = 32768;
+    struct Case {
+        const char* name;
+        size_t laterEntries; // after a plain first one
+        size_t extraRecords; // each
+        uint16_t declared;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"2 entries declaring 8,192", 1, 16383, 8192, false},
+        {"13 entries declaring 8,192 in a directory that could hold them", 12, 16383, 8192, false},
+        {"2 plain entries declaring 3, more than their directory holds", 1, 0, 3, false},
+        {"2 plain entries declaring what their directory holds", 1, 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> records(1 + c.laterEntries, c.extraRecords);
+        records[0] = 0;
+        writeArchiveWithExtraFields(archive_, records);
+        declareEntries(archive_, c.declared);
+        CCZipFile zip;
+        RecordingDelegate delegate;
+        zip.setDelegate(&delegate);
+        EXPECT_EQ(zip.UnzipOpenFile(archive_), c.opens);
+        EXPECT_LE(zip.readerCalls(), kCapBeforeClaimsCounted);
+        if (!c.opens) EXPECT_EQ(delegate.messages, std::vector<std::string>{CCZipFile::kDirectoryTooCostly});
+    }
 }
 
 // The game's own theme sits well within its budget.
