@@ -124,10 +124,28 @@ bool syncFolder(const std::string& folder)
     return ok;
 }
 
+// Defined at the end of this file, beside what keeps a file aside.
+std::string placeUnlessAnothers(const std::string& tempPath, const std::string& path, int fd,
+                                AtomicFile::Replacing& replacing);
+
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Removes the temporary name while it still names the new file (open as
+// `fd`): after a trade of names it may hold a file that is not ours to delete.
+void removeIfStillNew(const std::string& tempPath, int fd)
+{
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && ::lstat(tempPath.c_str(), &named) == 0 && sameFile(opened, named))
+        ::unlink(tempPath.c_str());
+}
+
 } // namespace
 
 bool AtomicFile::write(const std::string& path, const void* data, size_t size, std::string* error,
-                       FailureLog log)
+                       FailureLog log, Replacing* replacing)
 {
     auto fail = [&](std::string* reasonOut, const std::string& message) {
         if (log == FailureLog::Line) logLine("AtomicFile: %s", message.c_str());
@@ -156,15 +174,18 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
         reason = errnoText("cannot write", tempPath);
     } else if (::fsync(fd) != 0) {
         reason = errnoText("cannot flush", tempPath);
+    } else if (replacing) {
+        reason = placeUnlessAnothers(tempPath, path, fd, *replacing);
     } else if (::rename(tempPath.c_str(), path.c_str()) != 0) {
         reason = errnoText("cannot replace", path);
     }
     if (!reason.empty()) {
-        ::unlink(tempPath.c_str());
+        removeIfStillNew(tempPath, fd);
         ::close(fd);
         fail(error, reason);
         return false;
     }
+    if (replacing) ::fstat(fd, &replacing->placed);
     // Closed only now: closing drops the lock that tells a cleaner this
     // temporary file is still being written. The data already reached the
     // disk with fsync, so closing can no longer lose it.
@@ -327,5 +348,100 @@ std::string AtomicFile::writeAside(const std::string& path, const std::string& t
     }
     return kept;
 }
+
+namespace {
+
+// Names a file system gives when it cannot trade two names or refuse to replace.
+bool cannotTradeNames(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Another's file taken out of the path, under the temporary name `tempPath`:
+// kept under "<path>.<tag>-<UTC time>". Failing that (no room for the longer
+// name), under a hidden name of the temporary name's length, which no writer
+// takes for a temporary file of its own to clean up. The name it is kept as.
+std::string keepTakenOut(const std::string& tempPath, const std::string& path, const std::string& tag)
+{
+    bool moved = false;
+    std::string failure;
+    const std::string kept = linkToAsideName(tempPath, path, tag, "keep aside", moved, &failure,
+                                             AtomicFile::FailureLog::Caller);
+    if (!kept.empty()) {
+        if (!moved) ::unlink(tempPath.c_str());
+        return kept;
+    }
+    constexpr size_t infixLength = sizeof kTempInfix - 1;
+    std::string hidden = tempPath;
+    hidden.replace(hidden.size() - kTempSuffixLength - infixLength, infixLength, ".out-");
+    if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, hidden.c_str(), RENAME_NOREPLACE) == 0)
+        return hidden;
+    logLine("AtomicFile: the file taken out of %s stays as %s: %s; %s", path.c_str(), tempPath.c_str(),
+            failure.c_str(), std::strerror(errno));
+    return tempPath;
+}
+
+// The new file (open as `fd`) and the file at the path have traded places;
+// the one taken out is under the temporary name now.
+std::string judgeTakenOut(const std::string& tempPath, const std::string& path, int fd,
+                          AtomicFile::Replacing& replacing)
+{
+    if (replacing.isOwn(tempPath)) {
+        ::unlink(tempPath.c_str());
+        return std::string();
+    }
+    replacing.refused = true;
+    const std::string refusal = "another's file stood at " + path + ", and is not written over";
+    struct stat ours {}, there {};
+    const bool stillOurs
+        = ::fstat(fd, &ours) == 0 && ::lstat(path.c_str(), &there) == 0 && sameFile(ours, there);
+    if (stillOurs && ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        // Back in place. What came out is the new file, unless yet another
+        // file took the path in the moment between the look and the trade.
+        struct stat out {};
+        if (::lstat(tempPath.c_str(), &out) == 0 && sameFile(ours, out)) return refusal;
+        replacing.keptAs = keepTakenOut(tempPath, path, replacing.keepTag);
+        return refusal + "; the file that came in meanwhile is kept as " + replacing.keptAs;
+    }
+    // The path changed again meanwhile: putting this file back would take
+    // out the one there now.
+    replacing.keptAs = keepTakenOut(tempPath, path, replacing.keepTag);
+    return refusal + "; it is kept as " + replacing.keptAs;
+}
+
+// Where the file system cannot trade names, the file at the path is judged
+// just before the rename. A file put there between that look and the rename
+// (the time to read the file and compare it) is still replaced unseen.
+std::string placeAfterALook(const std::string& tempPath, const std::string& path,
+                            AtomicFile::Replacing& replacing)
+{
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0 && !replacing.isOwn(path)) {
+        replacing.refused = true;
+        return "another's file stands at " + path + ", and is not written over";
+    }
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) return errnoText("cannot replace", path);
+    return std::string();
+}
+
+std::string placeUnlessAnothers(const std::string& tempPath, const std::string& path, int fd,
+                                AtomicFile::Replacing& replacing)
+{
+    const char* from = tempPath.c_str();
+    const char* to = path.c_str();
+    // A file that comes and goes between the two calls sends the loop round again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return std::string();
+        if (cannotTradeNames(errno)) return placeAfterALook(tempPath, path, replacing);
+        if (errno != EEXIST) return errnoText("cannot replace", path);
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0)
+            return judgeTakenOut(tempPath, path, fd, replacing);
+        if (cannotTradeNames(errno)) return placeAfterALook(tempPath, path, replacing);
+        if (errno != ENOENT) return errnoText("cannot replace", path);
+    }
+    return "cannot replace " + path + ": files keep coming and going there";
+}
+
+} // namespace
 
 } // namespace mw

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace mw {
 
@@ -16,6 +19,27 @@ public:
     // once that its writes keep failing).
     enum class FailureLog { Line, Caller };
 
+    // For a writer that must not replace a file someone else put at its path
+    // (the player's save): write() hands it the file that stood at the path
+    // to judge, and keeps that file unless it is the writer's own.
+    struct Replacing {
+        // Whether the file now under the name `file` is the writer's own, which
+        // the new file may replace. Asked, on the writing thread, about the
+        // file taken out of the path (under the temporary name by then); where
+        // the file system cannot trade two names, about the file at the path
+        // itself.
+        std::function<bool(const std::string& file)> isOwn;
+        // A file that cannot be put back is kept as "<path>.<keepTag>-<UTC time>".
+        std::string keepTag = "unread";
+        // Set by write(): a file that was not the writer's own stood at the
+        // path, so the new file is not in place. It is back at the path, or,
+        // when the path changed yet again meanwhile, kept under `keptAs`.
+        bool refused = false;
+        std::string keptAs;
+        // Set by write() when the new file is in place: it, as it stands there.
+        struct stat placed {};
+    };
+
     // Writes the bytes to a temporary file in the same folder (".NAME.tmp-XXXXXX",
     // locked while it is written), flushes it to disk, renames it over `path`
     // and flushes the folder. On any failure the temporary file is removed,
@@ -24,12 +48,22 @@ public:
     // Temporary files of the same path that a killed writer left behind are
     // removed first (each logged); those of a writer still at work elsewhere
     // are left alone.
+    //
+    // With `replacing`, the new file never replaces another's: it takes an
+    // empty path only while the path stays empty, and otherwise trades places
+    // with the file there in one step, then hands that file to
+    // `replacing->isOwn`. The writer's own is deleted; another's is put back
+    // (false, `replacing->refused`). File systems that cannot trade names
+    // (nor refuse to replace) have the file at the path judged just before
+    // the rename instead.
     [[nodiscard]] static bool write(const std::string& path, const void* data, size_t size,
-                                    std::string* error = nullptr, FailureLog log = FailureLog::Line);
+                                    std::string* error = nullptr, FailureLog log = FailureLog::Line,
+                                    Replacing* replacing = nullptr);
     [[nodiscard]] static bool write(const std::string& path, const std::string& bytes,
-                                    std::string* error = nullptr, FailureLog log = FailureLog::Line)
+                                    std::string* error = nullptr, FailureLog log = FailureLog::Line,
+                                    Replacing* replacing = nullptr)
     {
-        return write(path, bytes.data(), bytes.size(), error, log);
+        return write(path, bytes.data(), bytes.size(), error, log, replacing);
     }
 
     // The most read() takes of a file whose caller names no bound of its own.

@@ -3,14 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +270,166 @@ TEST(AtomicFileTest, ACopyWrittenAsideHasTheModeOfTheFile)
         ASSERT_EQ(::stat(copy.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, row.copy);
     }
+}
+
+// A write that must not replace another's file, at a path that held `before`
+// (nothing when null). `judge` is the writer's judge of the file taken out;
+// `judged` lists what it was asked about: "<name>: <content>", the name
+// "temporary" for one under the write's temporary name.
+struct GuardedWrite {
+    bool written = false;
+    AtomicFile::Replacing replacing;
+    std::vector<std::string> judged;
+};
+
+GuardedWrite guardedWrite(const TempDir& dir, const char* before,
+                          const std::function<bool(const std::string& file)>& judge)
+{
+    const std::string path = dir.file("save.plist");
+    if (before) TempDir::writeText(path, before);
+    GuardedWrite result;
+    result.replacing.isOwn = [&](const std::string& file) {
+        const bool temporary = file.rfind(dir.file(".save.plist.tmp-"), 0) == 0;
+        result.judged.push_back(std::string(file == path ? "path" : temporary ? "temporary" : file) + ": " +
+                                TempDir::readText(file));
+        return judge(file);
+    };
+    std::string error;
+    result.written = AtomicFile::write(path, std::string("new"), &error, AtomicFile::FailureLog::Line,
+                                       &result.replacing);
+    EXPECT_EQ(result.written, error.empty()) << error;
+    return result;
+}
+
+// The new file trades places with the file at the path in one step, and the
+// writer judges the file taken out: its own is deleted, another's is put
+// back; when the path changed yet again meanwhile, another's is kept under
+// "<path>.unread-<time>" rather than put back over the newer one. An empty
+// path is only taken while it stays empty. No temporary file is left.
+TEST(AtomicFileTest, AGuardedWriteNeverReplacesAnothersFile)
+{
+    struct Case {
+        const char* name;
+        const char* before;      // at the path before the write; null: nothing
+        bool own;                // what the judge answers
+        bool changedWhileJudged; // a third file takes the path while the judge looks
+        const char* after;       // at the path afterwards
+    };
+    const Case cases[] = {
+        {"nothing at the path", nullptr, false, false, "new"},
+        {"the writer's own file", "old", true, false, "new"},
+        {"another's file", "another's", false, false, "another's"},
+        {"another's file, and the path changes again while it is judged", "another's", false, true, "third"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        const GuardedWrite write = guardedWrite(dir, c.before, [&](const std::string&) {
+            if (c.changedWhileJudged) {
+                TempDir::writeText(dir.file("incoming"), "third");
+                EXPECT_EQ(::rename(dir.file("incoming").c_str(), path.c_str()), 0);
+            }
+            return c.own;
+        });
+        EXPECT_EQ(write.written, std::string(c.after) == "new");
+        EXPECT_EQ(write.replacing.refused, !write.written);
+        EXPECT_EQ(TempDir::readText(path), c.after);
+        std::vector<std::string> judged;
+        if (c.before) judged.push_back(std::string("temporary: ") + c.before);
+        EXPECT_EQ(write.judged, judged) << "the file at the path was not taken out before it was judged";
+        std::vector<std::string> names{"save.plist"};
+        if (c.changedWhileJudged) {
+            ASSERT_EQ(write.replacing.keptAs.rfind(path + ".unread-", 0), 0u) << write.replacing.keptAs;
+            EXPECT_EQ(TempDir::readText(write.replacing.keptAs), c.before);
+            names.push_back(write.replacing.keptAs.substr(dir.path().size() + 1));
+        } else {
+            EXPECT_EQ(write.replacing.keptAs, "");
+        }
+        EXPECT_EQ(dir.entries(), names);
+        if (write.written) {
+            struct stat placed {};
+            ASSERT_EQ(::stat(path.c_str(), &placed), 0);
+            EXPECT_TRUE(write.replacing.placed.st_ino == placed.st_ino &&
+                        write.replacing.placed.st_ctim.tv_nsec == placed.st_ctim.tv_nsec)
+                << "placed is not the file in place";
+        }
+    }
+}
+
+// Where the file system can neither trade two names nor refuse to replace
+// one (renameat2 with flags answers EINVAL there; a child forces that with
+// a seccomp filter), the file at the path is judged in place just before
+// the rename: another's stays, the writer's own is replaced.
+TEST(AtomicFileTest, WithoutTradingNamesAGuardedWriteJudgesTheFileJustBeforeTheRename)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter that makes renameat2 refuse its flags is written for x86-64 only";
+#else
+    struct Case {
+        const char* name;
+        const char* before;
+        bool own;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"nothing at the path", nullptr, false, "new"},
+        {"the writer's own file", "old", true, "new"},
+        {"another's file", "another's", false, "another's"},
+    };
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(answer[0]);
+        // renameat2 with any flag answers EINVAL; everything else runs.
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        std::string said;
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            said = std::string("no filter: ") + std::strerror(errno);
+        } else {
+            for (const Case& c : cases) {
+                TempDir dir;
+                const GuardedWrite write
+                    = guardedWrite(dir, c.before, [&](const std::string&) { return c.own; });
+                said += std::string(c.name) + ": " + (write.written ? "written" : "refused") + "; judged [";
+                for (const std::string& judged : write.judged) said += judged;
+                said += "]; now " + TempDir::readText(dir.file("save.plist")) + "; " +
+                        std::to_string(dir.entries().size()) + " entries\n";
+            }
+        }
+        (void)!::write(answer[1], said.data(), said.size());
+        _exit(0);
+    }
+    ::close(answer[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
+    ::close(answer[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    std::string expected;
+    for (const Case& c : cases) {
+        expected += std::string(c.name) + ": " + (std::string(c.after) == "new" ? "written" : "refused") +
+                    "; judged [" + (c.before ? std::string("path: ") + c.before : "") + "]; now " + c.after +
+                    "; 1 entries\n";
+    }
+    EXPECT_EQ(said, expected);
+#endif
 }
 
 TEST(AtomicFileTest, ReadReportsWhatItCannotRead)
