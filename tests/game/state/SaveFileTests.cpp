@@ -46,6 +46,14 @@ using test::GameStateScope;
 
 class SaveFileTest : public ::testing::Test {
 protected:
+    // The game's own string table: an alert is checked against its texts,
+    // which with no table would all read "NO STRING", right key or wrong.
+    SaveFileTest()
+    {
+        LocalisationManager::sharedInstance()->parseCSVData(
+            test::TempDir::readText(test::sourceTreePath("resources/stringdb.csv")));
+    }
+
     Profile& profile() { return *Profile::sharedInstance(); }
 
     void startNewGame()
@@ -604,6 +612,7 @@ protected:
             AlertView* told = SaveNotices::sharedInstance()->notWrittenAlert();
             ASSERT_NE(told, nullptr);
             EXPECT_EQ(told->title, LocalisationManager::sharedInstance()->getValue("SAVE_FAILED_HEAD"));
+            EXPECT_EQ(told->message, LocalisationManager::sharedInstance()->getValue("SAVE_FAILED_TEXT"));
             int shown = 0;
             for (const Ref<AlertView>& alert : AlertViewPresenter::sharedPresenter().visibleAlerts())
                 shown += alert->title == told->title;
