@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 
@@ -14,9 +13,9 @@ namespace mw {
 
 namespace {
 
-// Files larger than this are not images the game ships; refusing them early
+// Files larger than this are not images the game reads; refusing them early
 // keeps a stray path from being read into memory whole.
-constexpr std::streamoff kMaxFileBytes = 256 * 1024 * 1024;
+constexpr size_t kMaxFileBytes = 256 * 1024 * 1024;
 
 // channel * alpha / 255, rounded to nearest: the same as (channel * alpha +
 // 127) / 255 for every pair of bytes, without a division.
@@ -134,21 +133,13 @@ Ref<Image> Image::load(const std::string& path)
 
 Ref<Image> Image::readFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        logLine("Image: cannot open %s", path.c_str());
-        return nullptr;
-    }
-    const std::streamoff length = file.tellg();
-    if (length < 0 || length > kMaxFileBytes) {
-        logLine("Image: %s is too large to be an image", path.c_str());
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(bytes.data()), length);
-    if (!file) {
-        logLine("Image: cannot read %s", path.c_str());
+    // Images come from the player's folders and the caches too: a pipe or a
+    // device in an image's place is refused rather than waited on or read
+    // without end.
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!AtomicFile::read(path, bytes, &reason, kMaxFileBytes)) {
+        logLine("Image: %s", reason.c_str());
         return nullptr;
     }
     return decode(bytes.data(), bytes.size(), path);

@@ -58,7 +58,9 @@ public:
     // Reads and decodes a file; null with one log line on failure. Goes
     // through the installed loader, else readFile.
     [[nodiscard]] static Ref<Image> load(const std::string& path);
-    // Reads and decodes a file, every time.
+    // Reads and decodes a file, every time. Only a regular file of at most
+    // 256 MiB is read (opened without blocking); anything else is null with
+    // one log line.
     [[nodiscard]] static Ref<Image> readFile(const std::string& path);
     // Test programs load the same bundle files test after test, and may
     // install a loader that keeps what it decoded (an image never changes

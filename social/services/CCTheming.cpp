@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 #include "foundation/AtomicFile.h"
@@ -44,12 +43,26 @@ float hexPair(std::string_view text, size_t at)
     return static_cast<float>(std::stoi(std::string(text.substr(at, 2)), nullptr, 16)) / 255.0f;
 }
 
-std::string readFile(const std::string& path)
+// The most the theme reads of its stamp ("<size> <mtime>", a few dozen
+// bytes) and of one unpacked file (a skin or a picture, a few kilobytes).
+constexpr size_t kLargestStamp = 1024;
+constexpr size_t kLargestThemeFile = size_t(16) << 20;
+
+enum class CacheRead { Read, Missing, Refused };
+
+// A file of the theme's cache, read as the player's files are: a regular
+// file within `limit` bytes, opened without blocking, so that a pipe, a
+// device or a folder in its place is refused (with the reason) instead of
+// hanging the game or filling its memory.
+CacheRead readCacheFile(const std::string& path, size_t limit, std::string& bytes, std::string& reason)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::vector<uint8_t> data;
+    int error = 0;
+    if (AtomicFile::read(path, data, &reason, limit, &error)) {
+        bytes.assign(data.begin(), data.end());
+        return CacheRead::Read;
+    }
+    return error == ENOENT || error == ENOTDIR ? CacheRead::Missing : CacheRead::Refused;
 }
 
 // "<size> <mtime seconds>.<nanoseconds>" of a file; empty when it is not there.
@@ -152,14 +165,32 @@ void CCTheming::dropStaleUnpackedTheme(const std::string& name)
     const std::string stampPath = Paths::join(themeRootPath(), name + ".archive");
     const std::string stamp = archiveStamp(archivePath(name));
     const std::string folder = Paths::join(themeRootPath(), name);
+    std::string kept;
+    std::string reason;
+    const CacheRead read = readCacheFile(stampPath, kLargestStamp, kept, reason);
+    const bool current = read == CacheRead::Read && kept == stamp;
     std::error_code ignored;
-    if (std::filesystem::exists(folder, ignored) && readFile(stampPath) != stamp) {
-        logLine("[CCTheming] The archive of theme '%s' changed; its unpacked files go", name.c_str());
+    // A stamp that cannot be read vouches for nothing: the files are unpacked again.
+    if (!current && std::filesystem::exists(folder, ignored)) {
+        if (read != CacheRead::Refused)
+            logLine("[CCTheming] The archive of theme '%s' changed; its unpacked files go", name.c_str());
         std::filesystem::remove_all(folder, ignored);
     }
-    if (!stamp.empty() && readFile(stampPath) != stamp) {
-        Paths::createDirectories(themeRootPath());
+    if (current || stamp.empty()) return;
+    Paths::createDirectories(themeRootPath());
+    if (read != CacheRead::Refused) {
         (void)AtomicFile::write(stampPath, stamp);
+        return;
+    }
+    // Whatever is in the stamp's place goes with the new stamp's rename; a
+    // folder stays, and the theme is then unpacked afresh at every start.
+    std::string error;
+    if (AtomicFile::write(stampPath, stamp, &error, AtomicFile::FailureLog::Caller)) {
+        logLine("[CCTheming] Theme '%s': %s; its files are unpacked again and the stamp written anew", name.c_str(),
+                reason.c_str());
+    } else {
+        logLine("[CCTheming] Theme '%s': %s; its files are unpacked again, and the stamp cannot replace it (%s)",
+                name.c_str(), reason.c_str(), error.c_str());
     }
 }
 
@@ -222,6 +253,7 @@ void CCTheming::forgetThemeLookups()
     images_.clear();
     imageBytes_ = 0;
     absentEntries_.clear();
+    refusedFiles_.clear();
 }
 
 bool CCTheming::unzipThemeItemToLocalStore(const std::string& entryPath, CCLumoraError* error)
@@ -256,18 +288,35 @@ std::optional<std::string> CCTheming::getDataFromThemeForFilePath(const std::str
         return std::string(response.body.begin(), response.body.end());
     }
     const std::string path = Paths::join(currentThemePath(), relativePath);
-    if (!Paths::fileExists(path)) {
-        if (!autoUnzip) return std::nullopt;
-        const std::string entry = rootDirectory_.empty() ? relativePath : rootDirectory_ + "/" + relativePath;
-        if (absentEntries_.count(entry)) return std::nullopt;
-        if (!unzipThemeItemToLocalStore(entry, nullptr) || !Paths::fileExists(path)) return std::nullopt;
+    if (Paths::fileExists(path)) {
+        note("read " + relativePath);
+        if (std::optional<std::string> bytes = readUnpackedFile(path)) return bytes;
     }
-    note("read " + relativePath);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    // Not unpacked yet, or refused: extracted (again) over whatever is there.
+    if (!autoUnzip) return std::nullopt;
+    const std::string entry = rootDirectory_.empty() ? relativePath : rootDirectory_ + "/" + relativePath;
+    if (absentEntries_.count(entry)) return std::nullopt;
+    if (unzipThemeItemToLocalStore(entry, nullptr) && Paths::fileExists(path)) {
+        note("read " + relativePath);
+        if (std::optional<std::string> bytes = readUnpackedFile(path)) return bytes;
+    }
+    if (absentEntries_.count(entry)) return std::nullopt;
+    // The copy could not land (a folder in its place, a cache that cannot be
+    // written): the screens still draw, from the archive itself.
+    CCZipFile zip;
+    if (!zip.UnzipOpenFile(archivePath(currentTheme_))) return std::nullopt;
+    return zip.dataOfSpecifiedFile(entry, false, kLargestThemeFile);
+}
+
+std::optional<std::string> CCTheming::readUnpackedFile(const std::string& path)
+{
+    std::string bytes;
+    std::string reason;
+    const CacheRead read = readCacheFile(path, kLargestThemeFile, bytes, reason);
+    if (read == CacheRead::Read) return bytes;
+    if (read == CacheRead::Refused && refusedFiles_.insert(path).second)
+        logLine("[CCTheming] Unpacked theme file refused: %s; it is taken from the archive again", reason.c_str());
+    return std::nullopt;
 }
 
 const Value& CCTheming::getSkinDescription(const std::string& skinId)
@@ -475,7 +524,15 @@ void CCTheming::resizeThemeImage(const std::string& plainPath, const std::string
 {
     if (currentThemeIsHttp_ || currentTheme_.empty()) return;
     const std::string folder = currentThemePath();
-    if (Paths::fileExists(Paths::join(folder, plainPath))) return;
+    // Halved already (two lookups queued this), or a folder in the way that
+    // no copy replaces; a pipe, a link to a device or a huge file the copy
+    // takes the place of.
+    struct stat info {};
+    if (::stat(Paths::join(folder, plainPath).c_str(), &info) == 0 &&
+        (S_ISDIR(info.st_mode) ||
+         (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kLargestThemeFile))) {
+        return;
+    }
     Ref<Image> image = doGetImageFromPath(doublePath, true);
     if (!image) return;
     Ref<Image> half = halveImage(*image);

@@ -31,6 +31,11 @@ class CCUIDescription;
 // remembers the archive it came from (size and modification time, in
 // "lumora_themes/<name>.archive" beside it); a different archive removes the
 // folder before its first lookup, so a game update never shows stale files.
+// The stamp and the unpacked files are read only as regular files of bounded
+// size, opened without blocking: a refused stamp (a pipe, a device, a folder,
+// a huge file in its place) has the folder unpacked again, and a refused file
+// is extracted again over whatever is there, or, where its copy cannot land,
+// read from the archive itself; each is logged once.
 class CCTheming : public Object {
 public:
     static CCTheming* sharedInstance();
@@ -54,7 +59,7 @@ public:
 
     // ---- files and skins ----
     // A theme file's bytes; nullopt when missing, unsafe or unreadable. With
-    // autoUnzip, a file not yet unpacked is extracted first.
+    // autoUnzip, a file not yet unpacked, or refused, is extracted first.
     std::optional<std::string> getDataFromThemeForFilePath(const std::string& relativePath, bool autoUnzip = true);
     // A skin's JSON object, cached; null when missing or not JSON (logged,
     // and read again next time).
@@ -149,6 +154,9 @@ private:
     // Removes the unpacked folder of `name` when it came from another archive.
     void dropStaleUnpackedTheme(const std::string& name);
     bool unzipThemeItemToLocalStore(const std::string& entryPath, CCLumoraError* error);
+    // An unpacked file's bytes; nullopt when it is not there or is refused
+    // (no regular file, or too large: logged once a theme).
+    std::optional<std::string> readUnpackedFile(const std::string& path);
     Ref<Image> lookUpImage(const std::string& path, bool* keep);
     void keepImage(const std::string& key, const Ref<Image>& image);
     void trimImageCache(size_t limit);
@@ -180,6 +188,8 @@ private:
     // Archive entries looked for and not there: the archive does not change
     // while its theme is set, so they are not looked for again.
     std::set<std::string> absentEntries_;
+    // Unpacked files refused and logged while its theme is set.
+    std::set<std::string> refusedFiles_;
     std::function<void(const std::string&)> trace_;
     FileWriter writer_;
 };

@@ -415,6 +415,30 @@ bool CCZipFile::UnzipSpecifiedFile(const std::string& name, const std::string& f
     return extractCurrentEntry(folder, false, false);
 }
 
+std::optional<std::string> CCZipFile::dataOfSpecifiedFile(const std::string& name, bool caseSensitive,
+                                                          size_t limit)
+{
+    if (!unzFile_) return std::nullopt;
+    unzFile zip = reader(unzFile_);
+    if (unzLocateFile(zip, name.c_str(), caseSensitive ? 1 : 2) != UNZ_OK) return std::nullopt;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > limit || unzOpenCurrentFile(zip) != UNZ_OK) {
+        return std::nullopt;
+    }
+    std::string data;
+    std::vector<char> block(kBlockSize);
+    int got = 0;
+    while ((got = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()))) > 0) {
+        if (data.size() + static_cast<size_t>(got) > limit) break;
+        data.append(block.data(), static_cast<size_t>(got));
+    }
+    // Closing checks the checksum of an entry read to its end.
+    const bool whole = got == 0;
+    if (unzCloseCurrentFile(zip) != UNZ_OK || !whole) return std::nullopt;
+    return data;
+}
+
 bool CCZipFile::extractCurrentEntry(const std::string& folder, bool overwriteAll, bool wholeArchive)
 {
     unzFile zip = reader(unzFile_);

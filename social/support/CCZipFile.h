@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace mw {
@@ -85,6 +86,12 @@ public:
     // when the file exists and the delegate refuses to overwrite it.
     [[nodiscard]] bool UnzipSpecifiedFile(const std::string& name, const std::string& folder,
                                           bool caseSensitive);
+    // The bytes of one entry, looked up as UnzipSpecifiedFile does, read to
+    // its end with a correct checksum and written nowhere: for a reader whose
+    // copy on disk cannot be made. Nullopt when none is open, the entry is not
+    // there or cannot be read, or it holds more than `limit` bytes.
+    [[nodiscard]] std::optional<std::string> dataOfSpecifiedFile(const std::string& name, bool caseSensitive,
+                                                                 size_t limit);
     // Whether the open archive has an entry of that name (with or without
     // regard to case); false when none is open.
     [[nodiscard]] bool hasEntry(const std::string& name, bool caseSensitive);

@@ -9,7 +9,9 @@
 
 #include "foundation/Log.h"
 #include "platform/Image.h"
+#include "tests/support/NotAPlainFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WithinDeadline.h"
 
 namespace mw {
 namespace {
@@ -317,6 +319,26 @@ TEST(ImageEncode, JPEGAndFilesRoundTrip)
     EXPECT_FALSE(Image::load(dir.file("missing.png")));
     EXPECT_FALSE(source->writePNG(dir.file("no-such-dir/x.png")));
     EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// An image is read from the player's pictures and the caches too: what
+// stands in its place that is no plain file is refused with one line, not
+// waited on or read without end.
+TEST(ImageFile, WhatIsNoPlainFileIsRefusedWithOneLine)
+{
+    test::TempDir dir;
+    int count = 0;
+    for (const test::NotAPlainFile& thing : test::notPlainFiles()) {
+        SCOPED_TRACE(thing.name);
+        const std::string path = dir.file("picture" + std::to_string(++count) + ".png");
+        thing.put(path);
+        ScopedLogCapture log;
+        const bool decoded = test::withinDeadline([&] { return static_cast<bool>(Image::readFile(path)); },
+                                                  [&] { test::givePipeAWriter(path); });
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(path));
+    }
 }
 
 TEST(ImageEncode, WrappersRejectMismatchedSizes)

@@ -22,9 +22,12 @@
 #include "social/session/CCPrivateSession.h"
 #include "social/queues/records/CCServerRecords.h"
 #include "social/support/CCJSON.h"
+#include "social/ui/UIDrawContext.h"
 #include "tests/social/SocialFixture.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/NotAPlainFile.h"
 #include "tests/support/SourceTree.h"
+#include "tests/support/WithinDeadline.h"
 
 namespace mw {
 namespace {
@@ -409,6 +412,78 @@ TEST_F(ThemingTest, InterruptedWritesLeaveNoFile)
     std::error_code ignored;
     for (const auto& file : std::filesystem::directory_iterator(Paths::join(CCTheming::themeRootPath(), "u/R"), ignored)) {
         ADD_FAILURE() << "left behind: " << file.path();
+    }
+}
+
+// Whatever stands in the place of the theme's stamp or of an unpacked file
+// (a pipe nobody writes, a link to an endless device, a folder, a huge file),
+// the next run neither waits on it nor reads it without end: the theme
+// loads, its screens draw, the file is told of once and a new copy takes its
+// place where one can.
+TEST_F(ThemingTest, ACacheFileThatIsNoPlainFileIsMadeAgainFromTheArchive)
+{
+    // A row of a picture, and in its corner one the archive has at double size only.
+    write({{"R/row.ctd", R"({"items":[{"id":"background","type":"image","x":0,"y":0,"w":8,"h":8,)"
+                         R"("themesrc":"theme://images/bg.png"},{"id":"corner","type":"image","x":0,"y":0,)"
+                         R"("w":2,"h":2,"themesrc":"theme://images/half.png"}]})"},
+           {"R/images/bg.png", pngOf(4, 4, 200)},
+           {"R/images/half@2x.png", pngOf(8, 8, 100)}});
+    const std::pair<const char*, std::string> places[] = {
+        {"the stamp", Paths::join(CCTheming::themeRootPath(), "t.archive")},
+        {"an unpacked skin", unpacked("row.ctd")},
+        {"an unpacked picture", unpacked("images/bg.png")},
+        {"a picture halved from the double-size one", unpacked("images/half.png")},
+    };
+    // A run: the theme set, and a row of it drawn as the screens draw it.
+    // Answers whether the theme validated and the red at the row's centre
+    // and in its corner. The halving it queues waits for the main loop.
+    struct Drawn {
+        bool valid;
+        int centre;
+        int corner;
+        bool operator==(const Drawn&) const = default;
+    };
+    const auto run = [this] {
+        CCTheming::releaseSharedInstance();
+        CCLumoraError error;
+        const bool valid = theme().setCurrentTheme("t") == "t" && theme().validateTheme(&error);
+        theme().setDeviceIsDoubleResolution(false);
+        Ref<CCSkinnedView> row = makeRef<CCSkinnedView>(Value::dictionary({}), theme().getSkinDescription("row"),
+                                                        CGRect {0, 0, 8, 8}, makeRef<CCFormModel>(), false);
+        std::unique_ptr<UIDrawContext> canvas = UIDrawContext::create({8, 8}, 1);
+        if (!canvas) return Drawn {valid, -1, -1};
+        row->drawRect(*canvas, row->bounds());
+        const std::vector<uint8_t>& red = canvas->bitmap().pixels();
+        return Drawn {valid, red[(4 * 8 + 4) * 4], red[(1 * 8 + 1) * 4]};
+    };
+    for (const auto& [placeName, placePath] : places) {
+        const std::string& place = placePath;
+        for (const test::NotAPlainFile& thing : test::notPlainFiles()) {
+            SCOPED_TRACE(std::string(thing.name) + " in the place of " + placeName);
+            std::filesystem::remove_all(CCTheming::themeRootPath());
+            ASSERT_EQ(run(), (Drawn {true, 200, 100}));
+            RunLoop::main().drain();
+            ASSERT_TRUE(std::filesystem::is_regular_file(place));
+            std::filesystem::remove(place);
+            thing.put(place);
+            if (HasFatalFailure()) return;
+
+            ScopedLogCapture log;
+            const Drawn drawn = test::withinDeadline(run, [&] { test::givePipeAWriter(place); });
+            RunLoop::main().drain();
+            EXPECT_TRUE(drawn.valid) << "the theme loads";
+            EXPECT_EQ(drawn.centre, 200) << "its row draws";
+            EXPECT_EQ(drawn.corner, 100) << "its row draws";
+            const std::vector<std::string> lines = log.lines();
+            ASSERT_EQ(lines.size(), 1u) << "told once";
+            EXPECT_NE(lines[0].find(place), std::string::npos) << lines[0];
+
+            // Where the new copy took its place, the run after takes it without a word.
+            ScopedLogCapture nextLog;
+            EXPECT_EQ(test::withinDeadline(run), (Drawn {true, 200, 100}));
+            RunLoop::main().drain();
+            EXPECT_EQ(nextLog.lines().empty(), thing.replaceable);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,46 @@ TEST_F(ZipFileTest, SingleEntriesAreFoundByNameWithOrWithoutCase)
     // Stored with backslashes, extracted under the "/" path.
     EXPECT_TRUE(zip.UnzipSpecifiedFile("theme\\skins\\row.ctd", out_, true));
     EXPECT_EQ(readBytes(out_ + "/theme/skins/row.ctd"), "row");
+}
+
+// An entry read into memory, for a reader whose copy on disk cannot be made,
+// is whole and checked, or nothing.
+TEST_F(ZipFileTest, AnEntryIsReadIntoMemoryWholeAndCheckedOrNotAtAll)
+{
+    std::string big(2000, '\0');
+    uint32_t state = 7; // incompressible, so the damage below lands in its data
+    for (char& byte : big) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    writeArchive(archive_, {{"theme/", ""}, {"theme/Row.ctd", "{\"items\":[]}"}, {"theme/big.bin", big, 0}});
+    std::string damaged = readBytes(archive_);
+    const size_t data = damaged.find(big.substr(0, 16));
+    ASSERT_NE(data, std::string::npos);
+    damaged[data + 1000] = static_cast<char>(damaged[data + 1000] ^ 0x5A);
+    writeBytes(scratch_.file("damaged.zip"), damaged);
+    struct Case {
+        const char* name;
+        std::string archive;
+        std::string entry;
+        size_t limit;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"an entry, its name in another case", archive_, "theme/row.ctd", 100, "{\"items\":[]}"},
+        {"an entry of exactly the limit", archive_, "theme/big.bin", big.size(), big},
+        {"an entry larger than the limit", archive_, "theme/big.bin", big.size() - 1, std::nullopt},
+        {"an entry not there", archive_, "theme/none.ctd", 100, std::nullopt},
+        {"an entry whose checksum does not match", scratch_.file("damaged.zip"), "theme/big.bin", big.size(),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCZipFile zip;
+        ASSERT_TRUE(zip.UnzipOpenFile(c.archive));
+        EXPECT_EQ(zip.dataOfSpecifiedFile(c.entry, false, c.limit), c.bytes);
+        EXPECT_TRUE(tree(scratch_.path() + "/out").empty()) << "nothing is written";
+    }
 }
 
 TEST_F(ZipFileTest, OverwritingAsksTheDelegateWhenItAnswers)
