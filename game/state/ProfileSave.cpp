@@ -295,13 +295,29 @@ SaveSnapshot Profile::TakeSnapshot()
     return save;
 }
 
+namespace {
+
+// The player hears why a save was not written: a save on disk that someone
+// else changed is kept, and no later save of the run writes over it; any
+// other failure may pass by the next save point.
+void tellNotWritten(SaveFile::Outcome outcome)
+{
+    if (outcome == SaveFile::Outcome::NotOursKept)
+        SaveNotices::sharedInstance()->savedVillageChanged();
+    else
+        SaveNotices::sharedInstance()->saveNotWritten();
+}
+
+} // namespace
+
 bool Profile::SaveData()
 {
-    const bool written = saveFile().write(TakeSnapshot());
+    SaveFile::Outcome outcome = SaveFile::Outcome::Written;
+    const bool written = saveFile().write(TakeSnapshot(), nullptr, &outcome);
     if (!written) {
         // The callers carry on with their step: the player hears of it here,
         // and the next save point tries again.
-        SaveNotices::sharedInstance()->saveNotWritten();
+        tellNotWritten(outcome);
     } else if (!Loaded) {
         UserDefaults::standardUserDefaults().setBool("Loaded", true);
         (void)UserDefaults::standardUserDefaults().synchronize();
@@ -319,9 +335,9 @@ void Profile::Save()
 
 void Profile::SaveInBcg()
 {
-    (void)saveFile().writeInBackground(TakeSnapshot(), [this](bool written) {
-        if (!written) {
-            RunLoop::performOnMain([] { SaveNotices::sharedInstance()->saveNotWritten(); });
+    (void)saveFile().writeInBackground(TakeSnapshot(), [this](SaveFile::Outcome outcome) {
+        if (outcome != SaveFile::Outcome::Written) {
+            RunLoop::performOnMain([outcome] { tellNotWritten(outcome); });
             return;
         }
         if (Loaded) return;

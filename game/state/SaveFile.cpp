@@ -1,5 +1,6 @@
 #include "game/state/SaveFile.h"
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -207,34 +208,57 @@ void SaveFile::waitUntilIdle()
     idle_.wait(guard, [this] { return activeWrites_.load() == 0; });
 }
 
-bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::string* error)
+bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::string* error, Outcome* outcome)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
+    if (outcome) *outcome = Outcome::Written;
     // A newer state is on disk already (a direct save overtook this one
     // while it waited): writing this one would take the game back.
     if (order < newestWritten_) return true;
     std::string reason;
-    bool written = keepOwedCopy(reason) && mayReplace(reason);
+    bool byAnother = false;
+    bool written = keepOwedCopy(reason) && mayReplace(reason, &byAnother);
+    AtomicFile::Replacing replacing;
+    std::string bytes;
     if (written) {
         const Value dictionary = snapshot.toDictionary(&reason);
-        std::string bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason);
+        bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason);
         if (writeHook_) writeHook_();
-        written = !bytes.empty() && AtomicFile::write(path(), bytes, &reason, AtomicFile::FailureLog::Caller);
+        // The look above came before the encode and the write: a file put in
+        // place since is judged again as the new one takes its place.
+        replacing.isOwn = [this](const std::string& file) {
+            const std::optional<FileIdentity> seen = identityOf(file);
+            return seen && isKnownFile(file, *seen, true);
+        };
+        written = !bytes.empty() &&
+                  AtomicFile::write(path(), bytes, &reason, AtomicFile::FailureLog::Caller, &replacing);
     }
     if (!written) {
-        if (!failing_) {
+        if (replacing.refused) {
+            // Each time: a file that came while the game saved is news.
+            const std::string where = replacing.keptAs.empty() ? "where it is" : "as " + replacing.keptAs;
+            logLine("Save: a file was put at %s by someone else while the game saved; it is kept %s, and "
+                    "this save is not written",
+                    path().c_str(), where.c_str());
+            byAnother = true;
+            pathWatched_ = true;
+        } else if (!failing_) {
             logLine("Save: the game could not be saved; the previous save is kept, and each later save tries "
                     "again (not logged again until one works): %s",
                     reason.c_str());
         }
         failing_ = true;
         refuse(error, reason);
+        if (outcome) *outcome = byAnother ? Outcome::NotOursKept : Outcome::Failed;
         return false;
     }
     if (failing_) logLine("Save: the game is saved again");
     failing_ = false;
     newestWritten_ = order;
-    knowCurrentFile();
+    const struct stat& placed = replacing.placed;
+    knowWrittenFile(FileIdentity{uint64_t(placed.st_dev), uint64_t(placed.st_ino), int64_t(placed.st_size),
+                                 int64_t(placed.st_ctim.tv_sec), int64_t(placed.st_ctim.tv_nsec)},
+                    bytes);
     return true;
 }
 
@@ -251,37 +275,97 @@ std::optional<struct stat> statOf(const std::string& file)
 
 std::optional<SaveFile::FileIdentity> SaveFile::identityAtPath()
 {
-    const std::optional<struct stat> now = statOf(path());
+    return identityOf(path());
+}
+
+std::optional<SaveFile::FileIdentity> SaveFile::identityOf(const std::string& file)
+{
+    const std::optional<struct stat> now = statOf(file);
     if (!now) return std::nullopt;
     return FileIdentity{uint64_t(now->st_dev), uint64_t(now->st_ino), int64_t(now->st_size),
                         int64_t(now->st_ctim.tv_sec), int64_t(now->st_ctim.tv_nsec)};
 }
 
-bool SaveFile::mayReplace(std::string& reason) const
+std::optional<SaveFile::Digest> SaveFile::digestOf(const uint8_t* bytes, size_t size)
 {
+    Digest digest{};
+    unsigned int length = 0;
+    // Fails only when the library cannot allocate; the bytes then decide
+    // nothing, and a file that is not seen as it was counts as another's.
+    if (EVP_Digest(bytes, size, digest.data(), &length, EVP_sha256(), nullptr) != 1) return std::nullopt;
+    return digest;
+}
+
+bool SaveFile::isKnownFile(const std::string& file, const FileIdentity& seen, bool byBytes) const
+{
+    if (!known_) return false;
+    // A file about to be deleted is judged by its bytes wherever they are
+    // known: a change in place within the clock's last tick keeps the
+    // change time, and the quick look would miss it.
+    if (known_->seen == seen && !(byBytes && known_->digest)) return true;
+    // Other bytes of another length need no reading.
+    if (!known_->digest || seen.size != known_->length) return false;
+    std::vector<uint8_t> bytes;
+    if (!AtomicFile::read(file, bytes, nullptr, kLargestSave)) return false;
+    const std::optional<Digest> digest = digestOf(bytes.data(), bytes.size());
+    return digest && *digest == *known_->digest;
+}
+
+bool SaveFile::mayReplace(std::string& reason, bool* byAnother)
+{
+    if (byAnother) *byAnother = false;
     const std::optional<FileIdentity> now = identityAtPath();
     if (!now) {
-        if (errno == ENOENT) return true;
+        if (errno == ENOENT) {
+            pathWatched_ = true;
+            return true;
+        }
         reason = std::string("cannot look at the save on disk: ") + std::strerror(errno);
         return false;
     }
-    if (known_ && *known_ == *now) return true;
+    if (isKnownFile(path(), *now)) {
+        known_->seen = *now;
+        return true;
+    }
     // A save this saver never took in may be the player's only village, or
     // the backup they just put back.
-    if (unreadable_)
+    if (unreadable_) {
         reason = "the save on disk could not be read, and is not written over";
-    else if (known_)
+    } else if (pathWatched_) {
         reason = "the save on disk was put there or changed since this game last read or wrote it, and is "
                  "not written over";
-    else
+        if (byAnother) *byAnother = true;
+    } else {
         reason = "the save on disk has not been read, and is not written over";
+    }
     return false;
 }
 
 void SaveFile::knowCurrentFile()
 {
-    known_ = identityAtPath();
     unreadable_ = false;
+    pathWatched_ = true;
+    const std::optional<FileIdentity> seen = identityAtPath();
+    if (!seen) {
+        known_.reset();
+        return;
+    }
+    known_ = KnownFile{*seen, std::nullopt, 0};
+    // Its bytes as well where they can be read, so that a chmod before the
+    // next write does not make it another's; unless it changed meanwhile.
+    std::vector<uint8_t> bytes;
+    if (AtomicFile::read(path(), bytes, nullptr, kLargestSave) && identityAtPath() == seen) {
+        known_->digest = digestOf(bytes.data(), bytes.size());
+        known_->length = int64_t(bytes.size());
+    }
+}
+
+void SaveFile::knowWrittenFile(const FileIdentity& placed, const std::string& bytes)
+{
+    known_ = KnownFile{placed, digestOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                       int64_t(bytes.size())};
+    unreadable_ = false;
+    pathWatched_ = true;
 }
 
 namespace {
@@ -387,15 +471,15 @@ bool SaveFile::remove(std::string* error)
     return true;
 }
 
-bool SaveFile::write(const SaveSnapshot& snapshot, std::string* error)
+bool SaveFile::write(const SaveSnapshot& snapshot, std::string* error, Outcome* outcome)
 {
     const uint64_t order = beginWrite();
-    const bool written = writeNow(snapshot, order, error);
+    const bool written = writeNow(snapshot, order, error, outcome);
     endWrite();
     return written;
 }
 
-bool SaveFile::writeInBackground(SaveSnapshot snapshot, std::function<void(bool)> done)
+bool SaveFile::writeInBackground(SaveSnapshot snapshot, std::function<void(Outcome)> done)
 {
     std::lock_guard<std::mutex> guard(stateLock_);
     pending_
@@ -420,8 +504,9 @@ void SaveFile::startDraining()
             next = std::move(pending_);
         }
         while (next) {
-            const bool written = writeNow(next->snapshot, next->order, nullptr);
-            if (next->done) next->done(written);
+            Outcome outcome = Outcome::Written;
+            (void)writeNow(next->snapshot, next->order, nullptr, &outcome);
+            if (next->done) next->done(outcome);
             std::lock_guard<std::mutex> guard(stateLock_);
             next = std::move(pending_);
             if (!next) endWriteLocked();
@@ -446,7 +531,7 @@ SaveFile::Found SaveFile::setAsideAfterRead(const std::string& why)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
     const std::optional<FileIdentity> now = identityAtPath();
-    if (!now || !known_ || !(*known_ == *now)) {
+    if (!now || !isKnownFile(path(), *now)) {
         // Another file took the place since the read: it is not this load's to move.
         logLine("Load: the save at %s is not taken (%s); the file there now was not read, and is left as "
                 "it is",
@@ -467,17 +552,23 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
     const std::string file = path();
-    // Taken before the read: a file changed or replaced while it is read no
-    // longer matches, so no write takes it for the one read.
+    // Taken before the read: a file changed while it is read no longer
+    // matches, and is judged by the bytes that were read.
     const std::optional<FileIdentity> before = identityAtPath();
     std::optional<Value> dictionary;
     std::string damage; // why the bytes that were read are no save
+    KnownFile taken{before.value_or(FileIdentity{}), std::nullopt, 0};
     const GuardedReadResult result
         = readGuardedFileQuietly(file, kLargestSave, [&](const std::vector<uint8_t>& bytes, std::string* why) {
               dictionary = decode(bytes.data(), bytes.size(), why);
               if (!dictionary && why) damage = *why;
+              if (dictionary) {
+                  taken.digest = digestOf(bytes.data(), bytes.size());
+                  taken.length = int64_t(bytes.size());
+              }
               return dictionary.has_value();
           });
+    pathWatched_ = true;
     Found outcome = Found::Nothing;
     std::string reason;
     switch (result.outcome) {
@@ -486,7 +577,7 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
         reason = "no save file";
         break;
     case GuardedRead::Read:
-        known_ = before;
+        known_ = taken;
         unreadable_ = false;
         outcome = Found::Save;
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -73,6 +74,9 @@ public:
 //
 // Writes go through AtomicFile (temporary file, fsync, rename, fsync of the
 // folder): a killed writer or a full disk leaves the previous file whole.
+// The rename trades places with the file there and puts it back unless it
+// is this saver's own (AtomicFile::Replacing), so a file put in place
+// while a save is encoded and written is not lost either.
 // Only one write runs at a time; writeInBackground hands the write of a
 // snapshot to a thread of its own and returns at once. Snapshots land in
 // the order they were handed over: one that comes to be written after a
@@ -108,17 +112,27 @@ public:
     [[nodiscard]] static std::optional<Value> decode(const uint8_t* data, size_t size,
                                                      std::string* error = nullptr);
 
+    // What became of a write.
+    enum class Outcome {
+        Written,
+        Failed,      // not written (a full disk, no permission, a file it could not read or never read)
+        NotOursKept, // the file on disk was changed or put there by someone else, and is kept as it is
+    };
+
     // Writes the snapshot now, on the calling thread, after any write still
     // running. False when it could not be written; the file on disk is then
-    // the previous one. The first failure after a good write is logged with
-    // its reason, the others only come back in `error`; the next good write
-    // says that saving works again.
-    [[nodiscard]] bool write(const SaveSnapshot& snapshot, std::string* error = nullptr);
+    // the previous one, or someone else's, kept (`outcome` says which). The
+    // first failure after a good write is logged with its reason, the others
+    // only come back in `error`; the next good write says that saving works
+    // again. A file someone else puts in place while the save is written is
+    // found and kept as well (see read()), and logged.
+    [[nodiscard]] bool write(const SaveSnapshot& snapshot, std::string* error = nullptr,
+                             Outcome* outcome = nullptr);
     // Starts writing the snapshot on a thread of its own; `done` runs on that
-    // thread afterwards with the result. While a write runs, the snapshot is
+    // thread afterwards with the outcome. While a write runs, the snapshot is
     // written right after it instead (a newer request replaces one still
     // waiting), so no asked-for save is lost. Always true.
-    bool writeInBackground(SaveSnapshot snapshot, std::function<void(bool)> done);
+    bool writeInBackground(SaveSnapshot snapshot, std::function<void(Outcome)> done);
     // True while a write of this saver runs.
     bool busy() const { return activeWrites_.load() > 0; }
     // The writes begun and not yet ended: each direct write, running or
@@ -147,9 +161,12 @@ public:
     // read whole or written itself (one it could not read, one it never
     // read, one put there by someone else): such a write fails and the file
     // stays as it is, until keepUnreadAside() has kept it. A file is the one
-    // read or written only while its device, inode, size and change time are
-    // those of that read or write: a copy over it in place, a delete and
-    // create that gets the inode back, even a touch, make it another.
+    // read or written when it holds the bytes of that read or write,
+    // whatever became of its metadata: a chmod, a touch, a second link or an
+    // extended attribute leave it this saver's, and so does a copy of the
+    // same bytes over it. Any other bytes make it another, of the same size
+    // or not, in the same inode or not. (Its device, inode, size and change
+    // time, unchanged, spare reading it again.)
     [[nodiscard]] std::optional<Value> read(std::string* error = nullptr, Found* found = nullptr);
 
     // After a read: the save it gave holds no game that can be taken (`why`
@@ -203,7 +220,7 @@ public:
                                                               std::string* error = nullptr);
 
 private:
-    bool writeNow(const SaveSnapshot& snapshot, uint64_t order, std::string* error);
+    bool writeNow(const SaveSnapshot& snapshot, uint64_t order, std::string* error, Outcome* outcome);
     // keepUnreadAside with writeLock_ held.
     std::optional<std::string> keepUnreadAsideLocked(std::string* error);
     // Logs a file at the path that is not taken, moved to `aside` (empty:
@@ -211,9 +228,10 @@ private:
     // forgets it; one left in place stays refused to writes. With
     // writeLock_ held.
     void noteNotTaken(const std::string& why, const std::string& aside);
-    // Which file is at the save's path: a file changed in place keeps its
-    // device and inode, and a deleted one's inode may come back for the next,
-    // but neither keeps its size and change time as well.
+    // The quick look at the file at the save's path: while its device,
+    // inode, size and change time are those seen at a read or write, it has
+    // not been touched since. Anything else (a chmod changes the change time
+    // alone) sends the saver to its bytes.
     struct FileIdentity {
         uint64_t device = 0;
         uint64_t inode = 0;
@@ -222,13 +240,37 @@ private:
         int64_t changedNanoseconds = 0;
         bool operator==(const FileIdentity&) const = default;
     };
-    // The file at the save's path now, or none (errno says why).
+    // The file at the save's path now, or under the name `file`, or none
+    // (errno says why).
     static std::optional<FileIdentity> identityAtPath();
+    static std::optional<FileIdentity> identityOf(const std::string& file);
 
-    // Whether a write may replace what is at the path now (with writeLock_ held).
-    bool mayReplace(std::string& reason) const;
-    // Notes the file now at the path as one this saver read or wrote (with writeLock_ held).
+    // A SHA-256 digest of a file's bytes.
+    using Digest = std::array<uint8_t, 32>;
+    static std::optional<Digest> digestOf(const uint8_t* bytes, size_t size);
+    // The file this saver last read whole or wrote: as it was seen then, and
+    // the digest of its bytes (none when they were not in hand).
+    struct KnownFile {
+        FileIdentity seen;
+        std::optional<Digest> digest;
+        int64_t length = 0; // of the bytes digested
+    };
+    // Whether the file under the name `file`, seen as `seen`, is the one
+    // this saver last read or wrote: seen so then, or holding its bytes (read
+    // within a save's bound). `byBytes`: its bytes decide wherever they are
+    // known (a file about to be deleted). With writeLock_ held.
+    bool isKnownFile(const std::string& file, const FileIdentity& seen, bool byBytes = false) const;
+
+    // Whether a write may replace what is at the path now; `byAnother` (when
+    // given) tells a file someone else changed or put there from the other
+    // refusals. A known file seen anew is remembered as seen now. With
+    // writeLock_ held.
+    bool mayReplace(std::string& reason, bool* byAnother = nullptr);
+    // Notes the file now at the path as one this saver may replace, with the
+    // digest of its bytes where they can be read (with writeLock_ held).
     void knowCurrentFile();
+    // Notes the file a write just put in place (with writeLock_ held).
+    void knowWrittenFile(const FileIdentity& placed, const std::string& bytes);
     uint64_t beginWrite(); // the order of the snapshot it writes
     void endWrite();
     void endWriteLocked(); // with stateLock_ held
@@ -237,7 +279,7 @@ private:
     struct PendingWrite {
         SaveSnapshot snapshot;
         uint64_t order = 0;
-        std::function<void(bool)> done;
+        std::function<void(Outcome)> done;
     };
 
     std::mutex writeLock_; // held for the whole of a write: one writer
@@ -245,10 +287,14 @@ private:
     std::condition_variable idle_;
     std::atomic<int> activeWrites_{0};
     std::atomic<bool>* activeFlag_ = nullptr;
-    // The file this saver last read whole or wrote, as it was then, or none;
-    // and whether the last read failed. With writeLock_ held.
-    std::optional<FileIdentity> known_;
+    // The file this saver last read whole or wrote, or none; and whether the
+    // last read failed. With writeLock_ held.
+    std::optional<KnownFile> known_;
     bool unreadable_ = false;
+    // This saver has read, written or found empty the save's path: a file
+    // there that it does not know was changed or put there by someone else.
+    // With writeLock_ held.
+    bool pathWatched_ = false;
     // The last write failed: later failures are not logged again until a
     // write succeeds (a full disk fails every save point). With writeLock_ held.
     bool failing_ = false;

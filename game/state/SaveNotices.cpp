@@ -33,7 +33,8 @@ void SaveNotices::purgeSharedInstance()
 
 SaveNotices::~SaveNotices()
 {
-    for (AlertView* alert : {notRead_.get(), notWritten_.get(), partNotRead_.get(), notDeleted_.get()}) {
+    for (AlertView* alert : {notRead_.get(), notWritten_.get(), partNotRead_.get(), notDeleted_.get(),
+                              changed_.get()}) {
         if (alert != nullptr) alert->dismissWithClickedButtonIndex(-1);
     }
 }
@@ -66,6 +67,13 @@ void SaveNotices::partNotRead(bool copyKept)
     if (partNotRead_) return;
     const char* text = copyKept ? "SAVE_PART_UNREADABLE_TEXT" : "SAVE_PART_NO_COPY_TEXT";
     partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", text);
+}
+
+void SaveNotices::savedVillageChanged()
+{
+    // Every later save point meets the same file: once is enough.
+    if (changed_) return;
+    changed_ = show("SAVE_CHANGED_HEAD", "SAVE_CHANGED_TEXT");
 }
 
 void SaveNotices::saveNotDeleted()

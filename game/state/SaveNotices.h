@@ -44,6 +44,10 @@ public:
     // ("SAVE_PART_NO_COPY_TEXT"); under "SAVE_PART_UNREADABLE_HEAD", the
     // first time of the session.
     void partNotRead(bool copyKept);
+    // A save found the saved village on disk changed or put there by
+    // another program: it is kept as it is, and no save of this run writes
+    // over it. Shows "SAVE_CHANGED_HEAD" / "SAVE_CHANGED_TEXT" once a run.
+    void savedVillageChanged();
     // A game reset could not delete the save, which stays as it was; a new
     // game does not write over it. Shows "SAVE_NOT_DELETED_HEAD" /
     // "SAVE_NOT_DELETED_TEXT", unless that alert is still on screen.
@@ -54,12 +58,14 @@ public:
     AlertView* notWrittenAlert() const { return notWritten_.get(); }
     AlertView* partNotReadAlert() const { return partNotRead_.get(); }
     AlertView* notDeletedAlert() const { return notDeleted_.get(); }
+    AlertView* changedAlert() const { return changed_.get(); }
 
 private:
     Ref<AlertView> notRead_;
     Ref<AlertView> notWritten_;
     Ref<AlertView> partNotRead_;
     Ref<AlertView> notDeleted_;
+    Ref<AlertView> changed_;
 };
 
 } // namespace mw

@@ -26,7 +26,8 @@ MAIN_MENU = {
 # without some of its tables (a copy kept aside, or none could be kept and the
 # save is not written over until one is), one that could not be written, a
 # new game's that is not written because the save it did not load could not
-# be set aside, and a reset that could not delete the save.
+# be set aside, a reset that could not delete the save, and one that another
+# program changed, which the game keeps as it is.
 SAVE_ALERTS = {
     "SAVE_UNREADABLE_HEAD": ("Saved village unreadable", "Spielstand nicht lesbar", "Zapis osady nieczytelny"),
     "SAVE_UNREADABLE_TEXT": ("Your saved village could not be read. It has been kept aside, "
@@ -69,6 +70,15 @@ SAVE_ALERTS = {
                          "und das Spiel versucht es beim nächsten Speichern erneut.",
                          "Nie udało się zapisać osady: być może dysk jest pełny albo zapis jest zabroniony. "
                          "Ostatni zapis pozostaje, a gra spróbuje ponownie przy następnym zapisie."),
+    "SAVE_CHANGED_HEAD": ("Saved village changed", "Spielstand geändert", "Zapis osady zmieniony"),
+    "SAVE_CHANGED_TEXT": ("Your saved village was changed by another program. It is kept as it is, and your "
+                          "progress is saved again only after a restart has loaded it.",
+                          "Dein gespeichertes Dorf wurde von einem anderen Programm geändert. Es bleibt, wie "
+                          "es ist, und dein Fortschritt wird erst wieder gespeichert, wenn ein Neustart es "
+                          "geladen hat.",
+                          "Zapisana osada została zmieniona przez inny program. Pozostaje w tej postaci, "
+                          "a postęp będzie znów zapisywany dopiero wtedy, gdy gra po ponownym uruchomieniu "
+                          "ją wczyta."),
     "SAVE_NOT_SET_ASIDE_HEAD": ("New village not saved", "Neues Dorf nicht gespeichert",
                                 "Nie zapisano nowej osady"),
     "SAVE_NOT_SET_ASIDE_TEXT": ("Your earlier saved village could not be set aside, so this new village is "

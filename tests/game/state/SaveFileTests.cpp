@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -931,7 +932,7 @@ TEST_F(SaveFileTest, NewGamesThatEndBeforeTheirFirstSaveKeepTheUnreadSaveUnderOn
 }
 
 // What a look at a file tells apart: a copy over it in place keeps the inode,
-// a touch keeps the bytes as well.
+// a chmod or a touch keeps the bytes as well; the change time moves with each.
 struct FileSeen {
     dev_t device = 0;
     ino_t inode = 0;
@@ -958,27 +959,182 @@ void writeAll(int fd, const std::vector<uint8_t>& bytes)
     ::close(fd);
 }
 
-// A file put at the save's place by someone else while the game runs (a
-// backup copied back over it, deleted and made again, renamed in, even only
-// touched) is no file the game read or wrote: a save does not write over it
-// and a reset keeps it aside before it deletes, with one log line, and the
-// player is told as for any save that is not written. The game's own writes
-// and reads are never taken for someone else's.
-TEST_F(SaveFileTest, ASavePutInPlaceBySomeoneElseIsNeitherWrittenOverNorDeleted)
+// Ways another program puts bytes at the save's place.
+void copyOverInPlace(const std::vector<uint8_t>& bytes)
+{
+    writeAll(::open(SaveFile::path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC), bytes);
+}
+
+void renameIn(const std::vector<uint8_t>& bytes)
+{
+    const std::string save = SaveFile::path();
+    const std::string incoming = Paths::documentsPath("incoming.plist");
+    writeAll(::open(incoming.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), bytes);
+    ASSERT_EQ(::rename(incoming.c_str(), save.c_str()), 0);
+}
+
+// Runs `change` until a look at the save tells it from `before`: a change
+// within the clock's last tick keeps the change time, which it would not a
+// moment later.
+::testing::AssertionResult changeUntilSeen(const FileSeen& before, const std::function<void()>& change)
+{
+    const std::string save = SaveFile::path();
+    change();
+    for (int tries = 0; seen(save) == before && tries < 5000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        change();
+    }
+    if (seen(save) == before) return ::testing::AssertionFailure() << "the file never changed";
+    return ::testing::AssertionSuccess();
+}
+
+// Whether `alert` is on screen with the game's texts of these keys, and the
+// only one with that title.
+::testing::AssertionResult toldOnce(const AlertView* alert, const char* head, const char* text)
+{
+    LocalisationManager* texts = LocalisationManager::sharedInstance();
+    if (alert == nullptr) return ::testing::AssertionFailure() << "nothing told";
+    if (!alert->isVisible()) return ::testing::AssertionFailure() << "not on screen";
+    if (alert->title != texts->getValue(head) || alert->message != texts->getValue(text))
+        return ::testing::AssertionFailure() << "told \"" << alert->title << "\": " << alert->message;
+    int shown = 0;
+    for (const Ref<AlertView>& other : AlertViewPresenter::sharedPresenter().visibleAlerts())
+        shown += other->title == alert->title;
+    if (shown != 1) return ::testing::AssertionFailure() << "told " << shown << " times";
+    return ::testing::AssertionSuccess();
+}
+
+// Whether the player was told, once, that another program changed the save.
+::testing::AssertionResult toldChangedOnce()
+{
+    return toldOnce(SaveNotices::sharedInstance()->changedAlert(), "SAVE_CHANGED_HEAD", "SAVE_CHANGED_TEXT");
+}
+
+enum class Then { save, reset };
+
+// A change another program makes to the save that leaves its bytes as the
+// game wrote them. `change` answers false, with the reason, where this file
+// system cannot make it.
+struct OwnBytesKept {
+    const char* name;
+    std::function<bool(std::string& why)> change;
+};
+
+void PrintTo(const OwnBytesKept& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+class SaveWithItsOwnBytesTest : public SaveFileTest, public ::testing::WithParamInterface<OwnBytesKept> {};
+
+// A change to the save's metadata alone (a backup tool's chmod, its hard
+// link beside the save, a touch, an extended attribute), or a copy of its
+// own bytes over it, leaves it the file the game wrote: the next saves land
+// and the next launch loads the newest village; a reset deletes it and keeps
+// no copy. Nothing is told.
+TEST_P(SaveWithItsOwnBytesTest, IsTheGamesOwn)
+{
+    const OwnBytesKept& change = GetParam();
+    for (const Then then : {Then::save, Then::reset}) {
+        SCOPED_TRACE(then == Then::save ? "then saved" : "then reset");
+        GameStateScope fresh;
+        RunLoop::main().drain(); // an earlier test's notices
+        SaveNotices::purgeSharedInstance();
+        startNewGame();
+        profile().GoldCount = 5678;
+        ASSERT_TRUE(profile().SaveData());
+        const std::string save = SaveFile::path();
+        const std::vector<uint8_t> own = bytesOf(save);
+        std::string why;
+        if (!change.change(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(changeUntilSeen(seen(save), [&] { ASSERT_TRUE(change.change(why)) << why; }));
+        ASSERT_EQ(bytesOf(save), own);
+
+        ScopedLogCapture lines;
+        if (then == Then::save) {
+            profile().GoldCount = 42;
+            EXPECT_TRUE(profile().SaveData());
+            profile().GoldCount = 43;
+            profile().SaveInBcg();
+            profile().saveFile().waitUntilIdle();
+            RunLoop::main().drain();
+            EXPECT_FALSE(lines.contains("not written over")) << ::testing::PrintToString(lines.lines());
+            EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr);
+            EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+            // The next launch.
+            Profile::purgeSharedInstance();
+            ASSERT_TRUE(profile().Load());
+            EXPECT_EQ(profile().GoldCount, 43);
+        } else {
+            std::string error;
+            EXPECT_TRUE(profile().saveFile().remove(&error)) << error;
+            EXPECT_TRUE(SaveFile::isMissing());
+        }
+        EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
+        SaveNotices::purgeSharedInstance();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SaveWithItsOwnBytesTest,
+    ::testing::Values(
+        OwnBytesKept{"chmod",
+                     [](std::string& why) {
+                         why = std::strerror(errno);
+                         return ::chmod(SaveFile::path().c_str(), 0600) == 0;
+                     }},
+        // Under a name of its own, not one the game keeps its copies under.
+        OwnBytesKept{"hard_link_beside",
+                     [](std::string& why) {
+                         const std::string link = Paths::documentsPath("backup-of-the-save");
+                         ::unlink(link.c_str());
+                         why = std::strerror(errno);
+                         return ::link(SaveFile::path().c_str(), link.c_str()) == 0;
+                     }},
+        OwnBytesKept{"touch",
+                     [](std::string& why) {
+                         why = std::strerror(errno);
+                         return ::utimensat(AT_FDCWD, SaveFile::path().c_str(), nullptr, 0) == 0;
+                     }},
+        OwnBytesKept{"extended_attribute",
+                     [](std::string& why) {
+                         // A new value each time: setting the same one again may change nothing.
+                         static int backups = 0;
+                         const std::string value = "backup " + std::to_string(++backups);
+                         const std::string save = SaveFile::path();
+                         const char* name = "user.backup.state";
+                         if (::setxattr(save.c_str(), name, value.data(), value.size(), 0) == 0) return true;
+                         why = std::string("this file system takes no user extended attributes: ") +
+                               std::strerror(errno);
+                         return false;
+                     }},
+        OwnBytesKept{"same_bytes_copied_over",
+                     [](std::string& why) {
+                         std::vector<uint8_t> bytes;
+                         if (!AtomicFile::read(SaveFile::path(), bytes, &why)) return false;
+                         copyOverInPlace(bytes);
+                         return true;
+                     }}),
+    [](const ::testing::TestParamInfo<OwnBytesKept>& info) { return std::string(info.param.name); });
+
+// A file of other bytes at the save's place (a backup copied back over it in
+// place, of the same size or not; one deleted and made again; one renamed
+// in) is another program's: no save writes over it and a reset keeps it
+// aside before it deletes, with one log line, and the player is told once
+// that it was changed and is kept. A file the game then loads is its own
+// again.
+TEST_F(SaveFileTest, ASaveChangedBySomeoneElseIsKeptAndThePlayerToldOnce)
 {
     using Put = std::function<void(const std::vector<uint8_t>& backup)>;
-    // Each way finds the save's path anew: each row has a home of its own.
-    const Put copyOver = [](const std::vector<uint8_t>& backup) {
-        writeAll(::open(SaveFile::path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC), backup);
-    };
     struct Way {
         const char* name;
-        Put put;          // null: the file stays as the game wrote it
-        bool putsBackup;  // else the game's own bytes stay
-        bool thenLoaded;  // the game reads the file before it saves or resets
+        Put put;
+        bool otherSize;  // the backup is of another size than the game's save
+        bool thenLoaded; // the game reads the file before it saves or resets
     };
     const Way ways[] = {
-        {"copied over in place", copyOver, true, false},
+        {"other bytes of the same size, in the same inode", copyOverInPlace, false, false},
+        {"other bytes of another size, in the same inode", copyOverInPlace, true, false},
         // The inode may come back for the new file or not: either way it is another.
         {"deleted and created again",
          [](const std::vector<uint8_t>& backup) {
@@ -986,59 +1142,43 @@ TEST_F(SaveFileTest, ASavePutInPlaceBySomeoneElseIsNeitherWrittenOverNorDeleted)
              ::unlink(save.c_str());
              writeAll(::open(save.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644), backup);
          },
-         true, false},
-        {"renamed in",
-         [](const std::vector<uint8_t>& backup) {
-             const std::string save = SaveFile::path();
-             const std::string incoming = save + ".incoming";
-             writeAll(::open(incoming.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), backup);
-             ASSERT_EQ(::rename(incoming.c_str(), save.c_str()), 0);
-         },
-         true, false},
-        {"touched only",
-         [](const std::vector<uint8_t>&) {
-             ASSERT_EQ(::utimensat(AT_FDCWD, SaveFile::path().c_str(), nullptr, 0), 0);
-         },
          false, false},
-        {"left as the game wrote it", nullptr, false, false},
-        {"copied over in place, then loaded", copyOver, true, true},
+        {"renamed in", renameIn, false, false},
+        {"copied over in place, then loaded", copyOverInPlace, false, true},
     };
-    enum class Then { save, reset };
     // One row; a failed assertion ends that row alone.
     auto check = [&](const Way& way, Then then) {
         GameStateScope fresh;
         const std::string save = SaveFile::path();
+        RunLoop::main().drain(); // an earlier test's notices
         SaveNotices::purgeSharedInstance();
         startNewGame();
-        // The backup: the same village at another moment, of the same size,
-        // so that only the change time tells a copy over it apart.
+        // The backups: the same village at another moment, of the same size
+        // (so that only a look at the bytes tells a copy over it apart) or
+        // with a longer name.
         profile().GoldCount = 1234;
         ASSERT_TRUE(profile().SaveData());
-        const std::vector<uint8_t> backup = bytesOf(save);
+        const std::vector<uint8_t> sameSize = bytesOf(save);
+        const std::string name = profile().VillageName;
+        profile().VillageName = name + ", long ago";
+        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> otherSize = bytesOf(save);
+        profile().VillageName = name;
         profile().GoldCount = 5678;
         ASSERT_TRUE(profile().SaveData());
         const std::vector<uint8_t> own = bytesOf(save);
-        ASSERT_EQ(own.size(), backup.size());
-        ASSERT_FALSE(own == backup);
+        ASSERT_EQ(own.size(), sameSize.size());
+        ASSERT_NE(own.size(), otherSize.size());
+        ASSERT_FALSE(own == sameSize);
 
-        const FileSeen written = seen(save);
-        if (way.put) {
-            way.put(backup);
-            // A change within the clock's last tick keeps the change time:
-            // put again until the file is another, as it would be a moment later.
-            for (int tries = 0; seen(save) == written && tries < 5000; ++tries) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                way.put(backup);
-            }
-            ASSERT_FALSE(seen(save) == written) << "the file never changed";
-        }
-        const std::vector<uint8_t> there = way.putsBackup ? backup : own;
+        const std::vector<uint8_t>& there = way.otherSize ? otherSize : sameSize;
+        ASSERT_TRUE(changeUntilSeen(seen(save), [&] { way.put(there); }));
         ASSERT_TRUE(bytesOf(save) == there);
         if (way.thenLoaded) {
             ASSERT_TRUE(profile().Load());
             ASSERT_EQ(profile().GoldCount, 1234);
         }
-        const bool someoneElses = way.put && !way.thenLoaded;
+        const bool someoneElses = !way.thenLoaded;
 
         ScopedLogCapture lines;
         profile().GoldCount = 42;
@@ -1047,19 +1187,22 @@ TEST_F(SaveFileTest, ASavePutInPlaceBySomeoneElseIsNeitherWrittenOverNorDeleted)
             profile().SaveInBcg();
             profile().saveFile().waitUntilIdle();
             RunLoop::main().drain();
-            AlertView* told = SaveNotices::sharedInstance()->notWrittenAlert();
+            EXPECT_EQ(profile().SaveData(), !someoneElses);
             if (someoneElses) {
                 EXPECT_TRUE(bytesOf(save) == there) << "written over";
                 ASSERT_EQ(lines.lines().size(), 1u) << ::testing::PrintToString(lines.lines());
                 EXPECT_TRUE(lines.contains("not written over")) << lines.lines()[0];
-                ASSERT_NE(told, nullptr);
-                EXPECT_TRUE(told->isVisible());
-                LocalisationManager* texts = LocalisationManager::sharedInstance();
-                EXPECT_EQ(told->title, texts->getValue("SAVE_FAILED_HEAD"));
-                EXPECT_EQ(told->message, texts->getValue("SAVE_FAILED_TEXT"));
+                EXPECT_TRUE(toldChangedOnce());
+                EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr)
+                    << "told the disk may be full";
+                // The next launch finds the file as it was put there.
+                Profile::purgeSharedInstance();
+                ASSERT_TRUE(profile().Load());
+                EXPECT_EQ(profile().GoldCount, 1234);
             } else {
                 EXPECT_TRUE(savedGold(42));
-                EXPECT_EQ(told, nullptr);
+                EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+                EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr);
             }
             EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
         } else {
@@ -1084,6 +1227,87 @@ TEST_F(SaveFileTest, ASavePutInPlaceBySomeoneElseIsNeitherWrittenOverNorDeleted)
             check(way, then);
             SaveNotices::purgeSharedInstance();
         }
+    }
+}
+
+// A file another program puts in place while the game saves (after the
+// save's look at the file, before the new one takes its place) is found as
+// the two trade places: it is put back as it was, logged, and the player
+// told once; later save points leave it too, and the next launch loads it.
+// A copy of the game's own bytes put there meanwhile is still the game's:
+// the save lands.
+TEST_F(SaveFileTest, AFilePutInPlaceWhileTheGameSavesIsKept)
+{
+    struct Row {
+        const char* name;
+        bool ownBytes;
+        std::function<void(const std::vector<uint8_t>&)> put;
+    };
+    const Row rows[] = {
+        {"other bytes renamed in", false, renameIn},
+        {"other bytes of the same size copied over in place", false, copyOverInPlace},
+        {"its own bytes copied over in place", true, copyOverInPlace},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameStateScope fresh;
+        RunLoop::main().drain(); // an earlier test's notices
+        SaveNotices::purgeSharedInstance();
+        startNewGame();
+        profile().GoldCount = 1234;
+        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> backup = bytesOf(SaveFile::path());
+        profile().GoldCount = 5678;
+        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> own = bytesOf(SaveFile::path());
+        const std::vector<uint8_t>& put = row.ownBytes ? own : backup;
+
+        const FileSeen written = seen(SaveFile::path());
+        int hooked = 0;
+        profile().saveFile().setWriteHookForTesting([&] {
+            if (++hooked == 1) EXPECT_TRUE(changeUntilSeen(written, [&] { row.put(put); }));
+        });
+        ScopedLogCapture lines;
+        profile().GoldCount = 42;
+        EXPECT_EQ(profile().SaveData(), row.ownBytes);
+        ASSERT_EQ(hooked, 1);
+        profile().saveFile().setWriteHookForTesting(nullptr);
+
+        // Neither a copy nor a temporary file is left.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("supersave.plist") != std::string::npos) names.push_back(name);
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"supersave.plist"});
+        if (row.ownBytes) {
+            EXPECT_TRUE(lines.lines().empty()) << ::testing::PrintToString(lines.lines());
+            EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+            Profile::purgeSharedInstance();
+            ASSERT_TRUE(profile().Load());
+            EXPECT_EQ(profile().GoldCount, 42);
+            continue;
+        }
+        EXPECT_TRUE(bytesOf(SaveFile::path()) == backup) << "written over";
+        ASSERT_EQ(lines.lines().size(), 1u) << ::testing::PrintToString(lines.lines());
+        EXPECT_TRUE(lines.contains("by someone else while the game saved")) << lines.lines()[0];
+        EXPECT_TRUE(toldChangedOnce());
+
+        // Later save points find the same file: kept, not logged or told again.
+        profile().GoldCount = 43;
+        EXPECT_FALSE(profile().SaveData());
+        profile().SaveInBcg();
+        profile().saveFile().waitUntilIdle();
+        RunLoop::main().drain();
+        EXPECT_TRUE(bytesOf(SaveFile::path()) == backup) << "written over";
+        EXPECT_EQ(lines.lines().size(), 1u) << ::testing::PrintToString(lines.lines());
+        EXPECT_TRUE(toldChangedOnce());
+        EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr) << "told the disk may be full";
+
+        Profile::purgeSharedInstance();
+        ASSERT_TRUE(profile().Load());
+        EXPECT_EQ(profile().GoldCount, 1234);
+        SaveNotices::purgeSharedInstance();
     }
 }
 
