@@ -23,19 +23,38 @@ namespace {
 // A handful of small items: a file far larger is no keychain of ours.
 constexpr size_t kLargestKeychain = size_t(4) << 20;
 
-// Tightens a file or folder of ours (a regular file, or a folder, as
-// `kind` says) that others could read; logs when it had to. Anything else in
-// its place is not ours and is left as it is.
+// Tightens a file or folder of ours (a regular file, or a folder, as `kind`
+// says) that others could read; logs when it had to. Anything else in its
+// place (a symbolic link, a pipe, a device) is not ours and is left as it
+// is. The rights are changed on what was opened and looked at, never by
+// name, so neither a link in its place nor a swap after the look can lead
+// the change to another file. One we may not even open for reading is left
+// too: its own read tells of it.
 void makePrivate(const std::string& path, mode_t kind, mode_t wanted)
 {
+    // A first look by name, only to leave alone what needs nothing: opening
+    // a pipe would wake a writer waiting at its other end.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || (named.st_mode & S_IFMT) != kind) return;
+    if ((named.st_mode & 0777) == wanted) return;
+    const int folder = kind == S_IFDIR ? O_DIRECTORY : 0;
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | folder;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & S_IFMT) != kind) return;
-    if ((info.st_mode & 0777) == wanted) return;
-    if ((info.st_mode & 077) != 0) {
-        logLine("Keychain: %s could be read by others (mode %o); made private", path.c_str(),
-                static_cast<unsigned>(info.st_mode & 0777));
+    if (::fstat(fd, &info) == 0 && (info.st_mode & S_IFMT) == kind && (info.st_mode & 0777) != wanted) {
+        const bool others = (info.st_mode & 077) != 0;
+        const unsigned mode = static_cast<unsigned>(info.st_mode & 0777);
+        if (::fchmod(fd, wanted) != 0) {
+            if (others) {
+                logLine("Keychain: %s can be read by others (mode %o) and cannot be made private: %s",
+                        path.c_str(), mode, std::strerror(errno));
+            }
+        } else if (others) {
+            logLine("Keychain: %s could be read by others (mode %o); made private", path.c_str(), mode);
+        }
     }
-    ::chmod(path.c_str(), wanted);
+    ::close(fd);
 }
 
 bool sameItem(const KeychainQuery& a, const KeychainQuery& b)

@@ -67,8 +67,9 @@ struct KeychainItem {
 // empty; one that cannot be read for another reason, or cannot be moved
 // aside, is logged once and not read again by this instance: every call
 // fails with kNoKeychain and the file stays as it is. Something other than a
-// file in its place keeps its rights. The items are not encrypted: a key
-// kept beside them would add nothing, and the folder is the user's alone.
+// file or folder of its own in their places (a symbolic link, a pipe) keeps
+// its rights. The items are not encrypted: a key kept beside them would add
+// nothing, and the folder is the user's alone.
 class FileKeychain : public Keychain {
 public:
     // `folder` holds the file "keychain.plist" and its lock file.
