@@ -17,7 +17,8 @@ struct CallbackState {
     std::mutex lock;
     bool loaded = false;
     // False while the file is there and could not be read: writing then
-    // would replace callbacks nobody has seen.
+    // would replace callbacks nobody has seen. The list then holds only this
+    // run's callbacks, which go after the file's once it can be read.
     bool writable = true;
     std::vector<TallyAdStateCallbacks::Entry> list;
     std::mutex threadsLock;
@@ -36,24 +37,6 @@ template <typename... Args> void debug(std::string_view fmt, const Args&... args
     TallyUtil::debugLog(format(fmt, args...));
 }
 
-// Call with the state's lock held.
-void loadLocked(CallbackState& s)
-{
-    if (s.loaded) return;
-    s.loaded = true;
-    std::optional<std::vector<TallyAdStateCallbacks::Entry>> read =
-        TallySessionStore::savedAdStateCallbacks();
-    s.writable = read.has_value();
-    if (read) s.list = std::move(*read);
-}
-
-void writeLocked(CallbackState& s)
-{
-    // Its read told of it once already: each write refused is not logged.
-    if (!s.writable) return;
-    (void)TallySessionStore::setSavedAdStateCallbacks(s.list);
-}
-
 void trim(std::vector<TallyAdStateCallbacks::Entry>& callbacks)
 {
     if (callbacks.size() <= TallyAdStateCallbacks::kMaxCallbacks) return;
@@ -61,6 +44,30 @@ void trim(std::vector<TallyAdStateCallbacks::Entry>& callbacks)
     debug("Tally: Max ad states allowed[%d] exceeded", int(TallyAdStateCallbacks::kMaxCallbacks));
     debug("Tally: Removing [%d] callbacks from saved callbacks", int(surplus));
     callbacks.erase(callbacks.begin(), callbacks.begin() + long(surplus));
+}
+
+// Loads the file on first use, and takes a file that could not be read then
+// once it can (the store reads it again only once it has changed). Call with
+// the state's lock held.
+void loadLocked(CallbackState& s)
+{
+    if (s.loaded && s.writable) return;
+    std::optional<std::vector<TallyAdStateCallbacks::Entry>> read =
+        TallySessionStore::savedAdStateCallbacks();
+    s.loaded = true;
+    s.writable = read.has_value();
+    if (!read) return;
+    read->insert(read->end(), s.list.begin(), s.list.end());
+    trim(*read);
+    s.list = std::move(*read);
+}
+
+void writeLocked(CallbackState& s)
+{
+    // Its read told of it once already: each write refused is not logged.
+    loadLocked(s);
+    if (!s.writable) return;
+    (void)TallySessionStore::setSavedAdStateCallbacks(s.list);
 }
 
 } // namespace

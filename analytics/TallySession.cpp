@@ -545,13 +545,7 @@ Ref<TallySession> TallySession::createActiveTallySession(const std::string& apiK
 {
     TallySessionStore::setApplicationKey(apiKey);
     if (const Ref<TallySession> former = TallySessionStore::readCurrentSession()) {
-        former->setCrashed(true);
-        if (std::optional<Bytes> record = former->data()) {
-            TallySessionStore::addToSavedSessions(std::move(*record));
-            TallyUtil::debugLog("TallyAnalytics: Add crashed former session");
-        } else {
-            logLine("TallyAnalytics: the session left by an earlier run has no record; it is not stored");
-        }
+        TallySessionStore::keepFormerSession(*former);
     }
     Ref<TallySession> session = sessionWithAPIKey(apiKey, appVersion);
     setCurrentSession(session);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 
 #include "analytics/TallyArchiveDate.h"
 #include "analytics/TallySession.h"
@@ -28,14 +27,11 @@ struct StoreState {
     std::string key;
     int maxSessions = TallySessionStore::kDefaultMaxSessions;
     std::vector<TallyProtocolData::Bytes> waiting; // records the unreadable file could not take yet
-    // The store's files found unreadable: each is read and logged once a run.
+    // The store's files found unreadable: each is told of once, and read
+    // again only once it has changed. A current-session file among them
+    // holds a session never taken: it is neither written over nor deleted
+    // while it is held.
     UnreadableFiles unreadable;
-    // Current-session files that could be neither read nor moved aside: the
-    // session they hold was never taken, so they are neither written over nor
-    // deleted, and not read again this run, unless the read failed for want
-    // of the process's own means (true: a later read may take them or move
-    // them). Under `lock`.
-    std::map<std::string, bool> heldCurrentFiles;
 };
 
 StoreState& state()
@@ -90,8 +86,9 @@ bool writeRootValue(const std::string& path, const ArchiveItem& root)
     return true;
 }
 
-// The stored records; nothing when the file cannot be read now. Call under the records lock.
-std::optional<std::vector<TallyProtocolData::Bytes>> readSavedSessionsLocked()
+// The stored records as on disk; nothing when the file cannot be read now.
+// Call under the records lock.
+std::optional<std::vector<TallyProtocolData::Bytes>> readSavedSessionsFileLocked()
 {
     const std::string path = TallySessionStore::sessionsFilePath();
     std::optional<std::vector<TallyProtocolData::Bytes>> records;
@@ -126,6 +123,22 @@ void trimLocked(std::vector<TallyProtocolData::Bytes>& records, int maxSessions)
     TallyUtil::debugLog(format("TallyAnalytics: Max sessions allowed[%d] exceeded", maxSessions));
     TallyUtil::debugLog(format("TallyAnalytics: Removing [%d] sessions from saved sessions", int(surplus)));
     records.erase(records.begin(), records.begin() + long(surplus));
+}
+
+// The stored records with those that waited in memory for the file laid after
+// them and written, once the file can be read; nothing while it cannot. Call
+// under the records lock.
+std::optional<std::vector<TallyProtocolData::Bytes>> readSavedSessionsLocked()
+{
+    std::optional<std::vector<TallyProtocolData::Bytes>> records = readSavedSessionsFileLocked();
+    StoreState& shared = state();
+    if (!records || shared.waiting.empty()) return records;
+    records->insert(records->end(), shared.waiting.begin(), shared.waiting.end());
+    trimLocked(*records, TallySessionStore::maxSessions());
+    // Not written: they wait on, and the file counts as not taken yet.
+    if (!writeSavedSessionsLocked(*records)) return std::nullopt;
+    shared.waiting.clear();
+    return records;
 }
 
 } // namespace
@@ -273,16 +286,12 @@ bool TallySessionStore::setSavedSessions(const std::vector<Bytes>& records)
 
 void TallySessionStore::addToSavedSessions(Bytes record)
 {
-    const int limit = maxSessions();
     StoreState& shared = state();
     std::lock_guard<std::mutex> guard(shared.recordsLock);
+    // Written with the file's records once it can be read; until then it waits.
     shared.waiting.push_back(std::move(record));
-    std::optional<std::vector<Bytes>> records = readSavedSessionsLocked();
-    if (!records) return;
-    for (Bytes& waiting : shared.waiting) records->push_back(std::move(waiting));
-    shared.waiting.clear();
-    trimLocked(*records, limit);
-    (void)writeSavedSessionsLocked(*records);
+    trimLocked(shared.waiting, maxSessions());
+    (void)readSavedSessionsLocked();
 }
 
 bool TallySessionStore::removeSentSessions(const std::vector<Bytes>& sent)
@@ -356,7 +365,7 @@ double TallySessionStore::initialTimestamp(double now)
         return *saved;
     }
     // A file that is there and cannot be read (or moved aside) keeps the
-    // first-use date: the present one stands in for this run only.
+    // first-use date: the present one stands in until the file can be read.
     if (read == GuardedRead::Unreadable) return now;
     if (writeRootValue(path, ArchiveItem(archiveDateValue(now)))) {
         TallyUtil::debugLog("TallyAnalytics: Initial timestamp[" + format("%.3f", now) +
@@ -368,56 +377,55 @@ double TallySessionStore::initialTimestamp(double now)
 Ref<TallySession> TallySessionStore::readCurrentSession()
 {
     const std::string path = currentSessionFilePath();
-    {
-        // Told of once: not read again this run.
-        std::lock_guard<std::mutex> guard(state().lock);
-        const auto held = state().heldCurrentFiles.find(path);
-        if (held != state().heldCurrentFiles.end() && !held->second) return nullptr;
-    }
     Ref<TallySession> session;
-    GuardedReadResult read =
-        readGuardedFileQuietly(path, kLargestFile, [&](const std::vector<uint8_t>& bytes, std::string* error) {
+    // The new session is about to be written here: a file that cannot even
+    // be read is moved out of its way too, if it can be moved at all.
+    const GuardedReadResult read = state().unreadable.readQuietly(
+        path, kLargestFile,
+        [&](const std::vector<uint8_t>& bytes, std::string* error) {
             // Also an archive of a later version: kept rather than lost.
             session = dynamicRef<TallySession>(unarchiveObjectWithData(bytes, error));
             if (!session && error->empty()) *error = "no session";
             return bool(session);
-        });
-    if (read.outcome == GuardedRead::Unreadable && !read.decoded) {
-        // The new session is about to be written here: keep the old file
-        // out of its way, if it can be moved at all.
-        std::string error;
-        read.movedTo = AtomicFile::moveAside(path, &error, AtomicFile::FailureLog::Caller);
-        if (read.movedTo.empty()) {
-            read.reason += "; cannot move it aside: " + error;
-        } else {
-            read.outcome = GuardedRead::MovedAside;
-        }
-    }
+        },
+        WhenUnreadable::MoveAside);
     if (read.outcome == GuardedRead::MovedAside) {
         logLine("TallyAnalytics: %s cannot be read (%s); moved aside to %s", path.c_str(), read.reason.c_str(),
                 read.movedTo.c_str());
-    } else if (read.outcome == GuardedRead::Unreadable) {
+    } else if (read.outcome == GuardedRead::Unreadable && !read.toldBefore) {
         logLine("TallyAnalytics: %s cannot be read (%s); it is kept as it is, and the current session is not "
-                "kept on disk this run",
+                "kept on disk until it can be read",
                 path.c_str(), read.reason.c_str());
-    }
-    std::lock_guard<std::mutex> guard(state().lock);
-    if (read.outcome == GuardedRead::Unreadable) {
-        state().heldCurrentFiles[path] = read.mayPassLater;
-    } else {
-        state().heldCurrentFiles.erase(path);
     }
     return read.outcome == GuardedRead::Read ? session : nullptr;
 }
 
+void TallySessionStore::keepFormerSession(TallySession& former)
+{
+    former.setCrashed(true);
+    if (std::optional<Bytes> record = former.data()) {
+        addToSavedSessions(std::move(*record));
+        TallyUtil::debugLog("TallyAnalytics: Add crashed former session");
+    } else {
+        logLine("TallyAnalytics: the session left by an earlier run has no record; it is not stored");
+    }
+}
+
 namespace {
 
-// True when the current-session file holds a session never read; its read
-// told of it already, once, so each write or delete refused is not logged.
-bool currentFileHeld(const std::string& path)
+// A current-session file found unreadable holds a session never taken, so
+// nothing is written over it or deletes it while it is held; its read told
+// of it already, so each write or delete refused is not logged. Once it has
+// changed it is read again, and a session found in it then is an earlier
+// run's, kept as that run's crashed session, as at a start. True when the
+// file is not (or no longer) held.
+bool currentFileFree(const std::string& path)
 {
-    std::lock_guard<std::mutex> guard(state().lock);
-    return state().heldCurrentFiles.count(path) != 0;
+    if (!state().unreadable.holds(path)) return true;
+    if (const Ref<TallySession> former = TallySessionStore::readCurrentSession()) {
+        TallySessionStore::keepFormerSession(*former);
+    }
+    return !state().unreadable.holds(path);
 }
 
 } // namespace
@@ -425,7 +433,7 @@ bool currentFileHeld(const std::string& path)
 bool TallySessionStore::writeCurrentSession(const TallySession& session)
 {
     const std::string path = currentSessionFilePath();
-    if (currentFileHeld(path)) return false;
+    if (!currentFileFree(path)) return false;
     std::string error;
     if (!archiveRootObjectToFile(&session, path, &error)) {
         logLine("TallyAnalytics: cannot write %s (%s)", path.c_str(), error.c_str());
@@ -438,7 +446,7 @@ bool TallySessionStore::writeCurrentSession(const TallySession& session)
 void TallySessionStore::deleteCurrentSession()
 {
     const std::string path = currentSessionFilePath();
-    if (currentFileHeld(path)) return;
+    if (!currentFileFree(path)) return;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         logLine("TallyAnalytics: cannot delete %s (%s)", path.c_str(), std::strerror(errno));
     }
@@ -450,7 +458,6 @@ void TallySessionStore::resetForTesting()
         std::lock_guard<std::mutex> guard(state().lock);
         state().key.clear();
         state().maxSessions = kDefaultMaxSessions;
-        state().heldCurrentFiles.clear();
     }
     std::lock_guard<std::mutex> guard(state().recordsLock);
     state().waiting.clear();

@@ -22,10 +22,11 @@ class TallySession;
 //
 // A file whose content does not parse is moved aside and logged, never
 // deleted; one that cannot be read for another reason, or cannot be moved
-// aside, is left alone, logged once and not read again this run, and nothing
-// is written over it (records meant for it wait in memory). Only a read that
-// failed for want of the process's own means is tried again at the next use.
-// Safe from any thread.
+// aside, is left alone and logged once per reason, and nothing is written
+// over it: what is meant for it waits in memory. It is read again once it has
+// changed (see UnreadableFiles), or at the next use when the read failed for
+// want of the process's own means; what waited is then laid over what it
+// holds and written. Safe from any thread.
 class TallySessionStore {
 public:
     using Bytes = TallyProtocolData::Bytes;
@@ -59,7 +60,7 @@ public:
     };
     // The waiting callbacks, oldest first; empty when there are none or the
     // file does not parse (then it is moved aside). Nothing when the file is
-    // there and cannot be read, or moved aside, this run.
+    // there and cannot be read, or moved aside, now.
     static std::optional<std::vector<AdStateCallback>> savedAdStateCallbacks();
     // The callbacks of a callback file's bytes; nothing when they are no such archive.
     static std::optional<std::vector<AdStateCallback>>
@@ -67,8 +68,9 @@ public:
     // Replaces the callback file; false (logged) when not written.
     static bool setSavedAdStateCallbacks(const std::vector<AdStateCallback>& callbacks);
 
-    // The stored records, oldest first; empty when there are none. Nothing
-    // when the file is there and cannot be read, or moved aside, this run.
+    // The stored records, oldest first, with any that waited in memory for
+    // the file (then written); empty when there are none. Nothing when the
+    // file is there and cannot be read, or moved aside, now.
     static std::optional<std::vector<Bytes>> savedSessions();
     // The records of a stored-sessions file's bytes; nothing (with the
     // reason) when they are no such archive.
@@ -77,7 +79,9 @@ public:
     // Replaces the stored records; false (logged) when not written.
     static bool setSavedSessions(const std::vector<Bytes>& records);
     // Appends one record and trims to the limit. When the file cannot be
-    // read the record waits in memory and joins the next write that can be made.
+    // read the record waits in memory; the first use of the stored records
+    // that finds the file readable lays the waiting ones after its own and
+    // writes them.
     static void addToSavedSessions(Bytes record);
     // Removes, oldest first, the records of `sent` that are still stored, so
     // records added while they were being sent stay. False when not written.
@@ -98,11 +102,16 @@ public:
     // file that cannot be read or decoded (also one of a later archive
     // version) is moved aside and logged, never deleted, so the new session
     // written next does not replace it. One that cannot be moved aside either
-    // stays as it is, logged once: this run then neither reads it again nor
-    // writes nor deletes it.
+    // stays as it is, logged once per reason, and is neither written over
+    // nor deleted until it is taken: a write or delete reads it again once it
+    // has changed, and keeps a session found in it then (keepFormerSession)
+    // before it goes on.
     static Ref<TallySession> readCurrentSession();
     static bool writeCurrentSession(const TallySession& session);
     static void deleteCurrentSession();
+    // Keeps a session an earlier run left current (it did not end) with the
+    // stored ones, marked as crashed.
+    static void keepFormerSession(TallySession& former);
 
     // Forgets the key, the limit, the records waiting in memory and the files
     // found unreadable, as a new run would (tests).

@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 
 namespace mw {
 
-GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, const GuardedDecode& decode)
+GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, const GuardedDecode& decode,
+                                         WhenUnreadable whenUnreadable)
 {
     GuardedReadResult result;
     struct stat info {};
@@ -22,6 +25,15 @@ GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, 
         // Maybe readable later: keep it, and keep every write off it.
         result.outcome = GuardedRead::Unreadable;
         result.mayPassLater = failure == EMFILE || failure == ENFILE || failure == ENOMEM;
+        if (whenUnreadable == WhenUnreadable::MoveAside) {
+            std::string moveError;
+            result.movedTo = AtomicFile::moveAside(path, &moveError, AtomicFile::FailureLog::Caller);
+            if (result.movedTo.empty()) {
+                result.reason += "; cannot move it aside: " + moveError;
+            } else {
+                result.outcome = GuardedRead::MovedAside;
+            }
+        }
         return result;
     }
     std::string error;
@@ -53,8 +65,8 @@ GuardedRead logOutcome(const GuardedReadResult& result, const std::string& logNa
     case GuardedRead::Read:
         break;
     case GuardedRead::Unreadable:
-        logLine("%s cannot be read (%s); it is left as it is and not written this run", logName.c_str(),
-                result.reason.c_str());
+        logLine("%s cannot be read (%s); it is left as it is and not written until it can be read",
+                logName.c_str(), result.reason.c_str());
         break;
     case GuardedRead::MovedAside:
         logLine("%s is unreadable (%s); moved aside to %s, starting empty", logName.c_str(), result.reason.c_str(),
@@ -74,24 +86,78 @@ GuardedRead readGuardedFile(const std::string& path, const std::string& logName,
     return logOutcome(readGuardedFileQuietly(path, limit, decode), logName, movedTo);
 }
 
-GuardedReadResult UnreadableFiles::readQuietly(const std::string& path, size_t limit,
-                                               const GuardedDecode& decode)
+namespace {
+
+UnreadableFiles::Stamp stampOf(const std::string& path)
 {
+    UnreadableFiles::Stamp stamp;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        stamp.error = errno;
+        return stamp;
+    }
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.links = info.st_nlink;
+    stamp.size = uint64_t(info.st_size);
+    stamp.mode = info.st_mode;
+    stamp.owner = info.st_uid;
+    stamp.group = info.st_gid;
+    stamp.modified = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changed = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// The folder's part in whether a file can be taken: whether it may be
+// searched and take new names. Its times change with every file written
+// beside, which says nothing of this one.
+UnreadableFiles::Stamp folderStampOf(const std::string& path)
+{
+    UnreadableFiles::Stamp stamp = stampOf(std::filesystem::path(path).parent_path().string());
+    stamp.links = stamp.size = 0;
+    stamp.modified = stamp.changed = 0;
+    return stamp;
+}
+
+bool isNothingThere(const UnreadableFiles::Stamp& stamp)
+{
+    return stamp.error == ENOENT || stamp.error == ENOTDIR;
+}
+
+} // namespace
+
+GuardedReadResult UnreadableFiles::readQuietly(const std::string& path, size_t limit,
+                                               const GuardedDecode& decode, WhenUnreadable whenUnreadable)
+{
+    // Taken before the read: a change made while it runs is a change since.
+    const Stamp file = stampOf(path);
+    const Stamp folder = folderStampOf(path);
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (const auto found = reasons_.find(path); found != reasons_.end()) {
-            GuardedReadResult result;
-            result.outcome = GuardedRead::Unreadable;
-            result.reason = found->second;
-            result.foundBefore = true;
-            return result;
+        if (const auto found = findings_.find(path); found != findings_.end()) {
+            const Finding& finding = found->second;
+            const bool unchanged = finding.file == file && finding.folder == folder;
+            if (unchanged && !finding.mayPassLater && !isNothingThere(file)) {
+                GuardedReadResult result;
+                result.outcome = GuardedRead::Unreadable;
+                result.reason = finding.reason;
+                result.toldBefore = true;
+                return result;
+            }
         }
     }
-    GuardedReadResult result = readGuardedFileQuietly(path, limit, decode);
-    if (result.outcome == GuardedRead::Unreadable && !result.mayPassLater) {
-        std::lock_guard<std::mutex> guard(lock_);
-        reasons_.emplace(path, result.reason);
+    GuardedReadResult result = readGuardedFileQuietly(path, limit, decode, whenUnreadable);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (result.outcome != GuardedRead::Unreadable) {
+        findings_.erase(path);
+        return result;
     }
+    Finding& finding = findings_[path];
+    finding.file = file;
+    finding.folder = folder;
+    finding.mayPassLater = result.mayPassLater;
+    finding.reason = result.reason;
+    result.toldBefore = !finding.toldReasons.insert(result.reason).second;
     return result;
 }
 
@@ -100,14 +166,20 @@ GuardedRead UnreadableFiles::read(const std::string& path, const std::string& lo
 {
     if (movedTo) movedTo->clear();
     const GuardedReadResult result = readQuietly(path, limit, decode);
-    if (result.foundBefore) return result.outcome;
+    if (result.toldBefore) return result.outcome;
     return logOutcome(result, logName, movedTo);
+}
+
+bool UnreadableFiles::holds(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return findings_.count(path) != 0;
 }
 
 void UnreadableFiles::clear()
 {
     std::lock_guard<std::mutex> guard(lock_);
-    reasons_.clear();
+    findings_.clear();
 }
 
 } // namespace mw

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ enum class GuardedRead {
     NoFile,     // nothing there: start empty
     Read,       // decoded
     MovedAside, // the bytes did not decode: moved aside under a dated name; start empty
-    Unreadable, // could not be read, or not moved aside: left alone; never write over it this run
+    // Could not be read, or not moved aside: left alone; nothing is written over it until a read takes it.
+    Unreadable,
+};
+
+// What a guarded read does with a file it cannot read at all. A file whose
+// bytes do not decode is moved aside in either case.
+enum class WhenUnreadable {
+    Leave,     // left where it is
+    MoveAside, // moved aside too: its owner is about to write a new file in its place
 };
 
 // Decodes the bytes into the caller's state; false (with the reason) when
@@ -38,9 +47,10 @@ struct GuardedReadResult {
     // file descriptor or memory left), which says nothing of the file; a
     // later read may take it.
     bool mayPassLater = false;
-    // On Unreadable: the answer of an earlier read this run (UnreadableFiles);
-    // the file was not looked at again.
-    bool foundBefore = false;
+    // On Unreadable, from UnreadableFiles: this file was found unreadable for
+    // the same reason earlier in the run, and that was told then (or it was
+    // not read again, being unchanged: the reason is that read's).
+    bool toldBefore = false;
 };
 
 // Reads the file at `path` (refused as Unreadable when it holds more than
@@ -50,7 +60,8 @@ struct GuardedReadResult {
 // a failed move aside is told in `reason`.
 // On any outcome but Read the caller starts empty, whatever `decode` left
 // behind, and on Unreadable it writes nothing over `path`.
-GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, const GuardedDecode& decode);
+GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, const GuardedDecode& decode,
+                                         WhenUnreadable whenUnreadable = WhenUnreadable::Leave);
 
 // The same, with every outcome but NoFile and Read logged, naming the file as
 // `logName` (the caller's log prefix and the file's name). On MovedAside,
@@ -58,27 +69,55 @@ GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, 
 GuardedRead readGuardedFile(const std::string& path, const std::string& logName, size_t limit,
                             const GuardedDecode& decode, std::string* movedTo = nullptr);
 
-// The files one owner could not take this run (Unreadable), so that it reads
-// each of them once and tells of it once: a store used at every turn would
-// otherwise read the file again, and log it again, every time. A later read
-// of such a path answers Unreadable (foundBefore, with the first reason)
-// without looking at the file, so nothing is written over it for the rest of
-// the run, even when it is mended meanwhile: the next run takes it. A read
-// that failed for want of the process's own means (mayPassLater) is not kept;
-// the next read tries again. Safe from any thread.
+// The files one owner could not take (Unreadable), so that a store used at
+// every turn neither reads such a file again while it stays as it was, nor
+// tells of it again, and yet takes it once it has been mended.
+//
+// A file found unreadable is read again only once it has changed: its
+// inode, kind, rights, owner, link count, size, modification or change time
+// differ from those it had at the failed read, or a look at it now fails with
+// another error than then (a folder on the way without search right lets
+// nothing be looked at). Its folder counts too (inode, rights, owner), since
+// a file that does not decode is only left in place when the folder takes no
+// new name to move it to. A path with nothing there now is always read
+// again: it answers NoFile at once. A read that failed for want of the
+// process's own means (mayPassLater) is tried again at every read. Each file
+// is told of once per reason (toldBefore); a read that takes it (any outcome
+// but Unreadable) forgets all that. Safe from any thread.
 class UnreadableFiles {
 public:
-    // As readGuardedFileQuietly, for a path not found Unreadable before.
-    GuardedReadResult readQuietly(const std::string& path, size_t limit, const GuardedDecode& decode);
-    // As readGuardedFile; a path found Unreadable before is not logged again.
+    // As readGuardedFileQuietly, for a file not found unreadable before or
+    // changed since; otherwise Unreadable with toldBefore, without a look.
+    GuardedReadResult readQuietly(const std::string& path, size_t limit, const GuardedDecode& decode,
+                                  WhenUnreadable whenUnreadable = WhenUnreadable::Leave);
+    // As readGuardedFile; a file is told of once per reason.
     GuardedRead read(const std::string& path, const std::string& logName, size_t limit,
                      const GuardedDecode& decode, std::string* movedTo = nullptr);
+    // True while `path` was found unreadable and no read has taken it since,
+    // whether or not it has changed meanwhile: nothing may be written over it.
+    bool holds(const std::string& path);
     // Forgets them all: the owner starts afresh as in a new run.
     void clear();
 
+    // What stood at a path, or in the folder above it, when it was looked at.
+    struct Stamp {
+        int error = 0; // the look failed with this; the rest is empty then
+        uint64_t device = 0, inode = 0, links = 0, size = 0;
+        uint32_t mode = 0, owner = 0, group = 0;
+        int64_t modified = 0, changed = 0; // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+
 private:
+    struct Finding {
+        Stamp file, folder; // as they stood just before the failed read
+        bool mayPassLater = false;
+        std::string reason;               // the last failed read's
+        std::set<std::string> toldReasons; // every reason told of
+    };
+
     std::mutex lock_;
-    std::map<std::string, std::string, std::less<>> reasons_; // path -> why it was not taken
+    std::map<std::string, Finding, std::less<>> findings_; // path -> why it was not taken
 };
 
 } // namespace mw

@@ -17,7 +17,8 @@ namespace mw {
 // &Value::isDict); `what` names it in the reason ("no cookie list"). On Read,
 // `root` holds the list; on any other outcome it is empty. An owner that
 // reads the file again and again passes what it found of it (`unreadable`),
-// so that a file it could not take is read and told of once a run.
+// so that a file it could not take is told of once, and read again only once
+// it has changed.
 GuardedRead readGuardedPropertyList(const std::string& path, const std::string& logName, size_t limit,
                                     bool (Value::*isKind)() const, const char* what, std::optional<Value>& root,
                                     UnreadableFiles* unreadable = nullptr);

@@ -50,8 +50,8 @@ bool UserDefaults::loadIfNeeded()
     std::optional<Value> contents;
     std::vector<std::string> skipped;
     // Anything but content that does not parse (and was moved aside) is a
-    // failure to read it: kept for the run, unless it was for want of the
-    // process's own means, which may pass (then every call tries again).
+    // failure to read it: kept, and looked at again at every call, but read
+    // again only once it has changed (or when the process lacked the means).
     const GuardedReadResult read = unreadable_.readQuietly(
         path_, kLargestFile, [&](const std::vector<uint8_t>& bytes, std::string* error) {
             contents = readPropertyListSkippingBadEntries(bytes.data(), bytes.size(), skipped, error);
@@ -60,7 +60,7 @@ bool UserDefaults::loadIfNeeded()
         });
     switch (read.outcome) {
     case GuardedRead::Unreadable:
-        return noteReadFailure(read.reason);
+        return noteReadFailure(read);
     case GuardedRead::NoFile:
         adoptFileValues(Value::dictionary());
         return true;
@@ -79,15 +79,13 @@ bool UserDefaults::loadIfNeeded()
     return true;
 }
 
-bool UserDefaults::noteReadFailure(const std::string& reason)
+bool UserDefaults::noteReadFailure(const GuardedReadResult& read)
 {
-    // One line for each new reason: a read that may pass later is tried at
-    // every call, and a file found unreadable answers the same each time.
-    if (reason != readError_) {
+    if (!read.toldBefore) {
         logLine("UserDefaults: cannot read %s (%s); keeping it and not writing it until it can be read",
-                path_.c_str(), reason.c_str());
+                path_.c_str(), read.reason.c_str());
     }
-    readError_ = reason;
+    readError_ = read.reason;
     return false;
 }
 

@@ -24,13 +24,14 @@ namespace mw {
 // aside (and reported), and the defaults start empty. A file that cannot be
 // read for another reason (permission, something else in its place, an I/O
 // error), or that cannot be moved aside, stays where it is: the error is
-// logged once, the instance does not read it again, and synchronize()
-// refuses to write it (without a further line), so changes made meanwhile
-// live only in memory for the rest of the instance's life. Only a read that
-// failed for want of the process's own means (no file descriptors left) is
-// tried again at every call; changes made meanwhile are laid over the file's
-// values once it is read. A single value the reader does not accept is left
-// out with a log line, and the others are kept.
+// logged once per reason, and synchronize() refuses to write it (without a
+// further line) while the changes made meanwhile live in memory. The file is
+// read again once it has changed (see UnreadableFiles), or at every call
+// when the read failed for want of the process's own means (no file
+// descriptors left); once it is read, the changes made meanwhile are laid
+// over its values, and the next synchronize() writes them all. A single
+// value the reader does not accept is left out with a log line, and the
+// others are kept.
 class UserDefaults {
 public:
     // The shared instance, built on first use; it lives until
@@ -78,8 +79,8 @@ public:
 private:
     // True once the file has been read (or found missing, or moved aside).
     bool loadIfNeeded();
-    // Logs a new reason once; answers false for loadIfNeeded.
-    bool noteReadFailure(const std::string& reason);
+    // Logs a reason not told before; answers false for loadIfNeeded.
+    bool noteReadFailure(const GuardedReadResult& read);
     void adoptFileValues(Value fileValues);
 
     std::mutex lock_;

@@ -185,8 +185,9 @@ int32_t FileKeychain::transact(Operation operation)
             items = std::move(*stored);
             return true;
         });
-    // A file that could not be read or moved aside is read and told of once,
-    // then refused at every call for the run, never written over.
+    // A file that could not be read or moved aside is told of once and
+    // refused at every call, never written over, until it has changed: then
+    // it is read again.
     if (read == GuardedRead::Unreadable) return KeychainStatus::kNoKeychain;
     if (read != GuardedRead::Read) items.clear();
     const auto [status, changed] = operation(items);

@@ -65,11 +65,12 @@ struct KeychainItem {
 // programs of the same user never tear it or lose each other's items. A file
 // that does not parse is moved aside and reported, and the keychain starts
 // empty; one that cannot be read for another reason, or cannot be moved
-// aside, is logged once and not read again by this instance: every call
-// fails with kNoKeychain and the file stays as it is. Something other than a
-// file or folder of its own in their places (a symbolic link, a pipe) keeps
-// its rights. The items are not encrypted: a key kept beside them would add
-// nothing, and the folder is the user's alone.
+// aside, is logged once per reason and stays as it is: while it does, it is
+// not read again and every call fails with kNoKeychain; once it has changed
+// it is read again, and the next call works on its items. Something other
+// than a file or folder of its own in their places (a symbolic link, a pipe)
+// keeps its rights. The items are not encrypted: a key kept beside them
+// would add nothing, and the folder is the user's alone.
 class FileKeychain : public Keychain {
 public:
     // `folder` holds the file "keychain.plist" and its lock file.

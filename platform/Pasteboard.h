@@ -33,8 +33,11 @@ public:
 // folder unless another is given. Each access reads the file afresh, since
 // other programs may have changed it. A file that cannot be parsed is moved
 // aside (logged) and counts as empty; one that cannot be read for another
-// reason, or cannot be moved aside, is left alone, logged once, and not read
-// again by this instance: its pasteboard holds nothing and takes no value.
+// reason, or cannot be moved aside, is left alone and logged once per
+// reason. While it stays as it was it is not read again: its pasteboard
+// holds nothing and refuses every value (the call answers so, and keeps
+// nothing). Once it has changed it is read again, and a value set then is
+// laid over what it holds.
 class FilePasteboard : public Pasteboard {
 public:
     explicit FilePasteboard(std::string folder = {})

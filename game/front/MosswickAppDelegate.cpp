@@ -23,6 +23,7 @@
 #include "foundation/StartUpTrace.h"
 #include "game/boards/SessionHooks.h"
 #include "game/defs/XMLManager.h"
+#include "game/state/GameCenterManager.h"
 #include "game/village/InAppPurchase.h"
 #include "game/front/LoadingScene.h"
 #include "game/village/RatingPrompt.h"
@@ -278,11 +279,13 @@ void MosswickAppDelegate::endSharedInstances()
     RatingPrompt::waitForCounting();
     // The game's state, each before what it uses: the definitions, the
     // purchases, the global object (it records into the profile), the
-    // profile, the save notices (they take down their alerts), the string
-    // table.
+    // achievements it could not keep offline yet (kept now if their file
+    // can be read), the profile, the save notices (they take down their
+    // alerts), the string table.
     XMLManager::purgeSharedInstance();
     InAppPurchase::purgeSharedInstance();
     GlobalObject::purgeSharedInstance();
+    GameCenterManager::purgeOfflineAchievements();
     Profile::purgeSharedInstance();
     SaveNotices::purgeSharedInstance();
     Shared<LocalisationManager>::purge();

@@ -1,8 +1,10 @@
 #include "game/state/GameCenterManager.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/GuardedFileRead.h"
 #include "foundation/KeyedArchive.h"
@@ -11,6 +13,7 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Shared.h"
 
 namespace mw {
 
@@ -20,19 +23,54 @@ namespace {
 constexpr size_t kLargestOfflineFile = size_t(4) << 20;
 constexpr const char* kAchievementsKey = "Achievements";
 
-// The offline file, when it could not be taken: read and told of once a run,
-// however many managers the run makes (the main menu makes one each time).
-struct OfflineFileFindings {
+// What the run found of the offline file, however many managers it makes
+// (the main menu makes one each time it shows): a file it could not take is
+// read again only once it has changed, and told of once; the achievements
+// it could not keep meanwhile wait here, to be laid over the file's own once
+// it can be read. By path: the documents folder is the environment's.
+struct OfflineAchievements {
     UnreadableFiles unreadable;
     std::mutex lock;
-    std::set<std::string> refusalsTold; // the files an achievement was not kept in, told of once
+    std::map<std::string, std::vector<Ref<GKAchievement>>> waiting;
+    std::set<std::string> toldWaiting; // the files whose waiting achievements were told of
 };
 
-OfflineFileFindings& offlineFileFindings()
+OfflineAchievements& offlineAchievements() { return *Shared<OfflineAchievements>::get(); }
+
+std::vector<Ref<GKAchievement>> takeWaiting(const std::string& path)
 {
-    static OfflineFileFindings* const findings = new OfflineFileFindings();
-    return *findings;
+    OfflineAchievements& offline = offlineAchievements();
+    std::lock_guard<std::mutex> guard(offline.lock);
+    const auto found = offline.waiting.find(path);
+    if (found == offline.waiting.end()) return {};
+    std::vector<Ref<GKAchievement>> taken = std::move(found->second);
+    offline.waiting.erase(found);
+    return taken;
 }
+
+// Puts achievements of this run back in front of any that came meanwhile;
+// the first of a wait is told of.
+void waitForFile(const std::string& path, std::vector<Ref<GKAchievement>> achievements)
+{
+    OfflineAchievements& offline = offlineAchievements();
+    std::lock_guard<std::mutex> guard(offline.lock);
+    if (!achievements.empty() && offline.toldWaiting.insert(path).second) {
+        logLine("GameCenter: achievement %s waits in memory until the offline file takes it (later ones wait "
+                "without a line)",
+                achievements.front()->identifier.c_str());
+    }
+    std::vector<Ref<GKAchievement>>& waiting = offline.waiting[path];
+    achievements.insert(achievements.end(), waiting.begin(), waiting.end());
+    waiting = std::move(achievements);
+}
+
+void endWait(const std::string& path)
+{
+    OfflineAchievements& offline = offlineAchievements();
+    std::lock_guard<std::mutex> guard(offline.lock);
+    offline.toldWaiting.erase(path);
+}
+
 } // namespace
 
 GameCenterManager::GameCenterManager()
@@ -172,11 +210,10 @@ std::optional<Value> GameCenterManager::parseOfflineFile(const uint8_t* bytes, s
     return value;
 }
 
-std::optional<Value> GameCenterManager::readOfflineFile()
+std::optional<Value> GameCenterManager::readOfflineFile(const std::string& path)
 {
-    const std::string path = offlineFilePath();
     std::optional<Value> value;
-    const GuardedRead read = offlineFileFindings().unreadable.read(
+    const GuardedRead read = offlineAchievements().unreadable.read(
         path, "GameCenter: " + path, kLargestOfflineFile, [&](const std::vector<uint8_t>& bytes, std::string* error) {
             value = parseOfflineFile(bytes.data(), bytes.size());
             if (!value) *error = "no offline achievements";
@@ -187,18 +224,12 @@ std::optional<Value> GameCenterManager::readOfflineFile()
     return Value(Value::Dictionary());
 }
 
-void GameCenterManager::saveAchievementToDevice(GKAchievement& achievement)
+bool GameCenterManager::keepOffline(const std::string& path, std::vector<Ref<GKAchievement>> achievements)
 {
-    std::optional<Value> file = readOfflineFile();
+    std::optional<Value> file = readOfflineFile(path);
     if (!file) {
-        OfflineFileFindings& findings = offlineFileFindings();
-        std::lock_guard<std::mutex> guard(findings.lock);
-        if (findings.refusalsTold.insert(offlineFilePath()).second) {
-            logLine("GameCenter: achievement %s not kept: the offline file cannot be trusted (later achievements "
-                    "it cannot keep this run are not logged)",
-                    achievement.identifier.c_str());
-        }
-        return;
+        waitForFile(path, std::move(achievements)); // its read told of the file
+        return false;
     }
     Value::Dictionary dictionary = file->asDict();
     std::vector<Ref<GKAchievement>> kept;
@@ -206,27 +237,67 @@ void GameCenterManager::saveAchievementToDevice(GKAchievement& achievement)
         kept = *decodeOfflineAchievements(archive->asData());
         dictionary.remove(kAchievementsKey);
     }
-    kept.push_back(Ref<GKAchievement>(&achievement));
+    kept.insert(kept.end(), achievements.begin(), achievements.end());
     dictionary.set(kAchievementsKey, Value(encodeOfflineAchievements(kept)));
+    if (!writePropertyListFile(path, Value(std::move(dictionary)))) {
+        logLine("GameCenter: achievement %s could not be kept", achievements.back()->identifier.c_str());
+        waitForFile(path, std::move(achievements));
+        return false;
+    }
+    endWait(path);
+    return true;
+}
+
+void GameCenterManager::saveAchievementToDevice(GKAchievement& achievement)
+{
+    // Those that waited for the file first, in the order they came.
+    const std::string path = offlineFilePath();
+    std::vector<Ref<GKAchievement>> achievements = takeWaiting(path);
+    achievements.push_back(Ref<GKAchievement>(&achievement));
     Paths::createDirectories(Paths::documentsDirectory());
-    if (!writePropertyListFile(offlineFilePath(), Value(std::move(dictionary))))
-        logLine("GameCenter: achievement %s could not be kept", achievement.identifier.c_str());
+    (void)keepOffline(path, std::move(achievements));
 }
 
 void GameCenterManager::retrieveAchievementsFromDevice()
 {
-    if (!Paths::fileExists(offlineFilePath())) return;
-    std::optional<Value> file = readOfflineFile();
-    if (!file || !file->asDict().contains(kAchievementsKey)) return;
-    Value::Dictionary dictionary = file->asDict();
-    std::vector<Ref<GKAchievement>> kept = *decodeOfflineAchievements(dictionary.find(kAchievementsKey)->asData());
-    dictionary.remove(kAchievementsKey);
-    if (!writePropertyListFile(offlineFilePath(), Value(std::move(dictionary)))) {
-        // Sending now could store them a second time: leave them for a later sign-in.
-        logLine("GameCenter: the offline achievements could not be taken out of the file");
-        return;
+    const std::string path = offlineFilePath();
+    // Those that waited for a file that could not be read were never in it.
+    std::vector<Ref<GKAchievement>> toSend;
+    if (Paths::fileExists(path)) {
+        std::optional<Value> file = readOfflineFile(path);
+        if (file && file->asDict().contains(kAchievementsKey)) {
+            Value::Dictionary dictionary = file->asDict();
+            toSend = *decodeOfflineAchievements(dictionary.find(kAchievementsKey)->asData());
+            dictionary.remove(kAchievementsKey);
+            if (!writePropertyListFile(path, Value(std::move(dictionary)))) {
+                // Sending now could store them a second time: leave them for a later sign-in.
+                logLine("GameCenter: the offline achievements could not be taken out of the file");
+                return;
+            }
+        }
     }
-    for (const auto& achievement : kept) submitAchievement(achievement->identifier, 100.0);
+    const std::vector<Ref<GKAchievement>> waited = takeWaiting(path);
+    toSend.insert(toSend.end(), waited.begin(), waited.end());
+    for (const auto& achievement : toSend) submitAchievement(achievement->identifier, 100.0);
+}
+
+void GameCenterManager::purgeOfflineAchievements()
+{
+    OfflineAchievements* offline = Shared<OfflineAchievements>::current();
+    if (!offline) return;
+    std::map<std::string, std::vector<Ref<GKAchievement>>> waiting;
+    {
+        std::lock_guard<std::mutex> guard(offline->lock);
+        waiting.swap(offline->waiting);
+    }
+    // The run's last chance: a file mended since is taken and written with them.
+    for (auto& [path, achievements] : waiting) {
+        const size_t count = achievements.size();
+        if (!keepOffline(path, std::move(achievements))) {
+            logLine("GameCenter: %zu achievement(s) that waited for %s are not kept", count, path.c_str());
+        }
+    }
+    Shared<OfflineAchievements>::purge();
 }
 
 void GameCenterManager::reportScore(int64_t score, const std::string& category)

@@ -37,7 +37,11 @@ public:
 // archive of the unsent achievements, in the order they were kept; its other
 // entries are kept as they are. A file that does not parse is moved aside and
 // reported; one that cannot be read, or cannot be moved aside, is left alone,
-// reported once and not read again this run, and nothing is written over it.
+// reported once per reason, and nothing is written over it. The achievements
+// it cannot keep meanwhile wait in memory (for the whole run, whichever
+// manager kept them): a sign-in sends them, and once the file has changed
+// and can be read they are laid after its own and written, at the next
+// achievement kept or at the program's end.
 class GameCenterManager : public Object {
 public:
     // Watches the platform's sign-in changes until stop() or destruction.
@@ -62,7 +66,8 @@ public:
     void submitAchievement(const std::string& identifier, double percentComplete);
     // Appends an achievement to the offline file.
     void saveAchievementToDevice(GKAchievement& achievement);
-    // Empties the offline file and submits its achievements at 100 percent, in order.
+    // Empties the offline file and submits its achievements at 100 percent, in
+    // order, then those that waited in memory for it.
     void retrieveAchievementsFromDevice();
     void reportScore(int64_t score, const std::string& category);
     void reloadHighScoresForCategory(const std::string& category);
@@ -84,10 +89,18 @@ public:
     // dictionary whose "Achievements" entry, if any, is such an archive.
     static std::optional<Value> parseOfflineFile(const uint8_t* bytes, size_t size);
 
+    // Keeps the achievements that waited in memory in their file when it can
+    // be read by now (logged when not), and forgets what the run found of
+    // the offline file: the program's end, and tests starting afresh.
+    static void purgeOfflineAchievements();
+
 private:
     // The offline file's dictionary (empty when there is none), or nothing
     // when it cannot be trusted (then it must not be written).
-    static std::optional<Value> readOfflineFile();
+    static std::optional<Value> readOfflineFile(const std::string& path);
+    // Lays the achievements after the file's own and writes it; when it
+    // cannot be read or written they wait in memory (false).
+    static bool keepOffline(const std::string& path, std::vector<Ref<GKAchievement>> achievements);
     void report(const Ref<GKAchievement>& achievement);
     void submitted(const Ref<GKAchievement>& achievement, const GameCenterResult& error);
     // Queues a call of the delegate on the main run loop.

@@ -1,5 +1,5 @@
 // The analytics client's files: an unread file that cannot be moved aside
-// stays unread, and nothing writes over it.
+// stays unread, and nothing writes over it until it can be moved.
 
 #include <gtest/gtest.h>
 
@@ -25,35 +25,50 @@ protected:
 TEST_F(TallyGuardedFilesTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
 {
     Ref<TallySession> session;
+    // Each is read again once its folder takes the new name: the file is
+    // moved aside, and what the run kept in memory meanwhile is written anew.
     const test::GuardedFileKind kinds[] = {
-        // Not read again this run, even once it could be moved.
         {"the stored sessions",
          [] { return TallySessionStore::sessionsFilePath(); },
          [] { TallySessionStore::addToSavedSessions(Bytes {1}); },
-         [] { TallySessionStore::addToSavedSessions(Bytes {2}); },
-         false},
+         [] {
+             TallySessionStore::addToSavedSessions(Bytes {2});
+             EXPECT_EQ(TallySessionStore::savedSessions(), (std::vector<Bytes> {{1}, {2}}));
+         },
+         true},
         {"the ad-state callbacks",
          [] { return TallySessionStore::adStateCallbacksFilePath(); },
          [] {
              TallyAdStateCallbacks::resetForTesting();
-             (void)TallyAdStateCallbacks::savedAdStateCallbacks();
+             TallyAdStateCallbacks::addToSavedAdStateCallbacks({"https://ads.example/a", 1});
          },
-         [] { TallyAdStateCallbacks::setSavedAdStateCallbacks({{"https://ads.example/a", 1}}); },
-         false},
-        // Not read again this run either.
+         [] {
+             TallyAdStateCallbacks::addToSavedAdStateCallbacks({"https://ads.example/b", 2});
+             TallyAdStateCallbacks::setSavedAdStateCallbacks(TallyAdStateCallbacks::savedAdStateCallbacks());
+             using Callback = TallySessionStore::AdStateCallback;
+             EXPECT_EQ(TallySessionStore::savedAdStateCallbacks(),
+                       (std::vector<Callback> {{"https://ads.example/a", 1}, {"https://ads.example/b", 2}}));
+         },
+         true},
         {"the first-use date",
          [] { return TallySessionStore::initialTimestampFilePath(); },
          [] { EXPECT_EQ(TallySessionStore::initialTimestamp(test::kTestNow), test::kTestNow); },
-         [] { EXPECT_EQ(TallySessionStore::initialTimestamp(test::kTestNow + 5), test::kTestNow + 5); },
-         false},
+         [] {
+             EXPECT_EQ(TallySessionStore::initialTimestamp(test::kTestNow + 5), test::kTestNow + 5);
+             EXPECT_EQ(TallySessionStore::initialTimestamp(test::kTestNow + 9), test::kTestNow + 5);
+         },
+         true},
+        // Read at a start before the new session is made.
         {"the current session",
          [] { return TallySessionStore::currentSessionFilePath(); },
-         [&] { session = launch(kKey); },
+         [] { EXPECT_FALSE(TallySessionStore::readCurrentSession()); },
          [&] {
+             session = launch(kKey);
              session->pauseSession();
              session->resumeSession();
+             EXPECT_TRUE(TallySessionStore::readCurrentSession());
          },
-         false,
+         true,
          [&] { session = nullptr; }},
     };
     for (const test::GuardedFileKind& kind : kinds) {

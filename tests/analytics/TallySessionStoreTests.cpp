@@ -159,10 +159,10 @@ TEST_F(TallySessionStoreTest, UnparsableStoredFileIsMovedAsideNotReplaced)
     EXPECT_TRUE(kept);
 }
 
-// A stored file that cannot be read is neither written over nor emptied, and
-// not read again this run: the records meant for it wait in memory, and the
-// next run finds the file as it was.
-TEST_F(TallySessionStoreTest, UnreadableStoredFileIsLeftAlone)
+// A stored file that cannot be read is neither written over nor emptied: the
+// records meant for it wait in memory. Once it is mended it is read again,
+// and they are laid after its own and written.
+TEST_F(TallySessionStoreTest, UnreadableStoredFileIsLeftAloneThenTakenOnceMended)
 {
     TallySessionStore::addToSavedSessions(record(1));
     const std::string path = TallySessionStore::sessionsFilePath();
@@ -177,13 +177,9 @@ TEST_F(TallySessionStoreTest, UnreadableStoredFileIsLeftAlone)
     EXPECT_TRUE(capture.contains("cannot read"));
     ASSERT_EQ(rmdir(path.c_str()), 0);
     ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
+    EXPECT_EQ(TallySessionStore::savedSessions(), (std::vector<Bytes> { record(1), record(2) }));
     TallySessionStore::addToSavedSessions(record(3));
-    EXPECT_FALSE(TallySessionStore::savedSessions().has_value());
-
-    TallySessionStore::resetForTesting(); // the next run
-    TallySessionStore::setApplicationKey("QX3TR7WMB2KJ9PLD4HSZ");
-    TallySessionStore::addToSavedSessions(record(4));
-    EXPECT_EQ(stored(), (std::vector<Bytes> { record(1), record(4) }));
+    EXPECT_EQ(stored(), (std::vector<Bytes> { record(1), record(2), record(3) }));
 }
 
 TEST_F(TallySessionStoreTest, UnreadableCurrentSessionIsMovedAsideAtLaunch)

@@ -14,6 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "tests/support/OpenCount.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPermissionChecks.h"
 #include "tests/support/TempDir.h"
@@ -153,17 +154,17 @@ private:
 };
 
 // A file that exists but cannot be read is kept as it is: nothing is moved
-// aside or written over it, and it is told of once. A read that failed for
-// want of file descriptors is tried again, and once it succeeds the changes
-// made meanwhile are laid over the file's values; any other failure holds for
-// the instance's life, even once the file is mended, and the next run reads it.
+// aside or written over it, it is told of once, and it is not read again
+// while it stays as it was. Once it is mended it is read, and the changes
+// made meanwhile are laid over its values and written at the next
+// synchronize (as the settings are at the program's end). A read that failed
+// for want of file descriptors is tried again at every call.
 class UserDefaultsUnreadableTest : public UserDefaultsTest {
 protected:
     struct Case {
         const char* name;
         std::function<void(const std::string&)> breakIt, mendIt;
         const char* reason;
-        bool passes = false; // read again by the same instance
     };
 
     static void moveAway(const std::string& file) { std::filesystem::rename(file, file + ".away"); }
@@ -182,6 +183,7 @@ protected:
 
         UserDefaults& defaults = reload();
         c.breakIt(file);
+        test::OpenCount opens(file);
         EXPECT_FALSE(defaults.boolForKey("old"));
         defaults.setBool("new", true);
         defaults.removeObjectForKey("name");
@@ -189,45 +191,34 @@ protected:
         EXPECT_FALSE(defaults.synchronize(&error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_FALSE(defaults.synchronize());
+        EXPECT_LE(opens.opens(), 1) << "read again while unchanged";
         c.mendIt(file);
 
         EXPECT_EQ(TempDir::readText(file), bytes);
         EXPECT_EQ(namesIn(home.file("documents")), std::vector<std::string>{"UserDefaults.plist"});
 
-        if (c.passes) {
-            // Read at last: the file's values with the changes over them.
-            EXPECT_TRUE(defaults.boolForKey("old"));
-            EXPECT_TRUE(defaults.boolForKey("new"));
-            EXPECT_EQ(defaults.stringForKey("name"), "");
-            ASSERT_TRUE(defaults.synchronize(&error)) << error;
-            EXPECT_EQ(readPropertyListFile(file), Value::dictionary({{"old", true}, {"new", true}}));
-        } else {
-            // Not read again this run: the changes stay in memory only.
-            EXPECT_FALSE(defaults.boolForKey("old"));
-            EXPECT_TRUE(defaults.boolForKey("new"));
-            EXPECT_FALSE(defaults.synchronize());
-            EXPECT_EQ(TempDir::readText(file), bytes);
-            UserDefaults& next = reload();
-            EXPECT_TRUE(next.boolForKey("old"));
-            EXPECT_EQ(next.stringForKey("name"), "kept");
-            EXPECT_FALSE(next.boolForKey("new"));
-        }
+        // Read at last: the file's values with the changes over them.
+        EXPECT_TRUE(defaults.boolForKey("old"));
+        EXPECT_TRUE(defaults.boolForKey("new"));
+        EXPECT_EQ(defaults.stringForKey("name"), "");
+        ASSERT_TRUE(defaults.synchronize(&error)) << error;
+        EXPECT_EQ(readPropertyListFile(file), Value::dictionary({{"old", true}, {"new", true}}));
         // One line for the failure, however many calls met it, and one more
         // when it was read after all.
         const std::vector<std::string> lines = log.lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) { return line.find(file) != std::string::npos; }),
-                  c.passes ? 2 : 1)
+                  2)
             << ::testing::PrintToString(lines);
     }
 };
 
-TEST_F(UserDefaultsUnreadableTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwritten)
+TEST_F(UserDefaultsUnreadableTest, AnUnreadableFileIsKeptThenTakenOnceMendedWithTheChangesOverIt)
 {
     std::optional<DescriptorsUsedUp> usedUp;
     const std::vector<Case> cases = {
         {"no file descriptors left", [&](const std::string&) { usedUp.emplace(); },
-         [&](const std::string&) { usedUp.reset(); }, "Too many open files", true},
+         [&](const std::string&) { usedUp.reset(); }, "Too many open files"},
         {"a folder in its place",
          [](const std::string& file) {
              moveAway(file);
@@ -265,7 +256,7 @@ TEST_F(UserDefaultsUnreadableTest, AFileThatCannotBeReadForNowIsKeptAndNotOverwr
     for (const Case& c : cases) check(c);
 }
 
-TEST_F(UserDefaultsUnreadableTest, AFileItMayNotReadIsKeptAndNotOverwritten)
+TEST_F(UserDefaultsUnreadableTest, AFileItMayNotReadIsKeptThenTakenOnceItMay)
 {
     test::ScopedPermissionChecks checks;
     if (!checks.active()) {

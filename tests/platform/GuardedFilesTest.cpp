@@ -1,5 +1,6 @@
 // The platform's stand-ins that keep files: an unread file that cannot be
-// moved aside stays unread, and nothing writes over it.
+// moved aside stays unread, and nothing writes over it. The keychain and the
+// pasteboard read it again once it can be moved, and go on without it.
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,10 @@ TEST(PlatformGuardedFiles, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
              keychain = std::make_shared<FileKeychain>(dir.file("Keychain"));
              EXPECT_EQ(keychain->add(query, {1}), KeychainStatus::kNoKeychain);
          },
-         // Not read again this run, even once it could be moved.
-         [&] { EXPECT_EQ(keychain->add(query, {2}), KeychainStatus::kNoKeychain); },
-         false,
+         // Read again once its folder takes the new name: moved aside, and
+         // the call goes on over an empty keychain.
+         [&] { EXPECT_EQ(keychain->add(query, {2}), KeychainStatus::kSuccess); },
+         true,
          [&] { keychain.reset(); }},
         {"the game-centre stand-in",
          [] { return Paths::documentsPath("GameCenterDesktop.plist"); },
@@ -78,12 +80,14 @@ TEST(PlatformGuardedFiles, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
          },
          false,
          [&] { gameCenter.reset(); }},
-        // Not read again this run, even once it could be moved.
         {"the pasteboard",
          [&] { return dir.file("Pasteboards/board.pasteboard"); },
          [&] { EXPECT_FALSE(pasteboard.setDataForType("board", "kind", {1})); },
-         [&] { EXPECT_FALSE(pasteboard.setDataForType("board", "kind", {2})); },
-         false},
+         [&] {
+             EXPECT_TRUE(pasteboard.setDataForType("board", "kind", {2}));
+             EXPECT_EQ(pasteboard.dataForType("board", "kind"), std::vector<uint8_t>{2});
+         },
+         true},
     };
     for (const test::GuardedFileKind& kind : kinds) {
         if (const auto notHere = test::checkFailedMoveAside(kind)) {

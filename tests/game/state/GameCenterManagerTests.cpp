@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "game/state/GameCenterManager.h"
 #include "tests/support/RecordingPlatformServices.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SharedInstances.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnmovableFile.h"
 
@@ -45,6 +48,8 @@ protected:
         manager_->stop();
         settle();
         GameCenter::replaceSharedInstance(previous_);
+        // While the test's folder is there.
+        GameCenterManager::purgeOfflineAchievements();
     }
     // Runs the main loop until nothing is queued.
     static void settle()
@@ -169,15 +174,79 @@ TEST_F(GameCenterManagerTest, DamagedOfflineFileIsMovedAsideNotOverwritten)
     EXPECT_EQ(aside, 1);
 }
 
-TEST_F(GameCenterManagerTest, AnOfflineFileThatCannotBeMovedAsideIsNeverWrittenOver)
+// The achievement kept while the file could not be moved aside waits in
+// memory; once the folder takes the new name, the next one kept moves the
+// file aside and writes both.
+TEST_F(GameCenterManagerTest, AnOfflineFileThatCannotBeMovedAsideIsNotWrittenOverAndItsAchievementsWait)
 {
     const auto notHere = test::checkFailedMoveAside({"the offline achievements",
                                                      [] { return GameCenterManager::offlineFilePath(); },
                                                      [&] { keep("a"); },
-                                                     // Not read again this run, even once it could be moved.
-                                                     [&] { keep("b"); },
-                                                     false});
+                                                     [&] {
+                                                         keep("b");
+                                                         const std::vector<std::string> both{"a", "b"};
+                                                         EXPECT_EQ(offline(), both);
+                                                     },
+                                                     true});
     if (notHere) GTEST_SKIP() << *notHere;
+}
+
+// While the offline file cannot be read (here a folder in its place), the
+// achievements meant for it wait in memory: a sign-in sends them, and none is
+// lost at the program's end once the file is mended.
+TEST_F(GameCenterManagerTest, AchievementsWaitingForAnUnreadableFileAreSentOrKeptLater)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> thenWhat;
+        std::vector<std::string> sent, kept;
+    };
+    const std::string path = GameCenterManager::offlineFilePath();
+    const std::vector<Case> cases = {
+        {"a sign-in", [&] { service_->setAuthenticated(true); }, {"a", "b"}, {}},
+        {"the file mended, then the program's end",
+         [&] {
+             std::filesystem::remove(path);
+             GameCenterManager::purgeOfflineAchievements();
+         },
+         {},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_->setAuthenticated(false);
+        service_->achievements.clear();
+        Paths::createDirectories(path);
+        ScopedLogCapture log;
+        keep("a");
+        keep("b");
+        const std::vector<std::string> lines = log.lines();
+        const auto tellsOfTheWait = [](const std::string& line) {
+            return line.find("waits in memory") != std::string::npos;
+        };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), tellsOfTheWait), 1)
+            << ::testing::PrintToString(lines);
+        c.thenWhat();
+        settle();
+        EXPECT_EQ(service_->achievements, c.sent);
+        if (std::filesystem::is_regular_file(path)) EXPECT_EQ(offline(), c.kept);
+        else EXPECT_TRUE(c.kept.empty());
+        std::filesystem::remove_all(path);
+        GameCenterManager::purgeOfflineAchievements();
+    }
+}
+
+// The offline file's findings belong to the run: a reset of the shared
+// instances forgets them, so the next manager reads an unreadable file again
+// and tells of it anew.
+TEST_F(GameCenterManagerTest, AResetForgetsWhatTheRunFoundOfTheOfflineFile)
+{
+    Paths::createDirectories(GameCenterManager::offlineFilePath());
+    keep("a");
+    test::resetSharedInstances();
+    ScopedLogCapture log;
+    keep("b");
+    EXPECT_TRUE(log.contains("cannot be read")) << ::testing::PrintToString(log.lines());
 }
 
 TEST_F(GameCenterManagerTest, DelegateHearsResultsOnlyFromTheRunLoop)
