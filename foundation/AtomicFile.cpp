@@ -114,6 +114,17 @@ int createLockedTemporary(const std::string& folder, const std::string& target, 
     return -1;
 }
 
+// The mode a file written at `path` takes: that of the regular file there
+// (through a link, as the player set it up), else the usual 0644. A device,
+// pipe or folder in the file's place lends nothing: /dev/null's 0666 would
+// make the player's data writable by all.
+mode_t modeToKeep(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+    return 0644;
+}
+
 // A rename is only durable once the folder entry itself reaches the disk.
 bool syncFolder(const std::string& folder)
 {
@@ -166,8 +177,7 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     }
     // mkstemp makes the file private (0600); a replaced file keeps its own
     // permissions, a new one gets the usual 0644.
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ::fchmod(fd, modeToKeep(path));
 
     std::string reason;
     if (!writeAll(fd, static_cast<const uint8_t*>(data), size)) {
@@ -326,8 +336,7 @@ std::string AtomicFile::writeAside(const std::string& path, const std::string& t
     }
     // A copy is as private as the file it copies: whoever may not read that
     // may not read its copy either.
-    struct stat original {};
-    ::fchmod(fd, ::stat(path.c_str(), &original) == 0 ? (original.st_mode & 07777) : 0644);
+    ::fchmod(fd, modeToKeep(path));
     std::string reason;
     if (!writeAll(fd, static_cast<const uint8_t*>(data), size)) {
         reason = errnoText("cannot write a copy of", path);

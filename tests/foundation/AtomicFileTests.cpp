@@ -61,6 +61,40 @@ TEST(AtomicFileTest, NewFilesAreReadableAndReplacedFilesKeepTheirMode)
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
+// Only a regular file lends its mode: a link to a device or a pipe in the
+// file's place (both open to all) must not make the player's data writable by all.
+TEST(AtomicFileTest, WhatIsNoPlainFileLendsNoModeToTheFileWrittenInItsPlace)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> place;
+    };
+    const std::vector<Row> rows{
+        {"a link to a device", [](const std::string& at) { ASSERT_EQ(::symlink("/dev/null", at.c_str()), 0); }},
+        {"a pipe open to all",
+         [](const std::string& at) {
+             ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+             ASSERT_EQ(::chmod(at.c_str(), 0666), 0);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        row.place(path);
+        // A copy kept beside such a thing is no more open than a new file either.
+        const std::string copy = AtomicFile::writeAside(path, "partial", "copy", 4);
+        ASSERT_FALSE(copy.empty());
+        ASSERT_TRUE(AtomicFile::write(path, std::string("written")));
+        for (const std::string& file : {path, copy}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << file;
+            EXPECT_EQ(info.st_mode & 07777, 0644u) << file;
+        }
+    }
+}
+
 TEST(AtomicFileTest, FailuresKeepTheOldFileAndRemoveTheTemporary)
 {
     TempDir dir;
