@@ -242,6 +242,10 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
                     path().c_str(), where.c_str());
             byAnother = true;
             pathWatched_ = true;
+        } else if (!failing_ && byAnother) {
+            logLine("Save: the game is not saved: someone else's file stands in its place, and is kept as it "
+                    "is (not logged again until a save works): %s",
+                    reason.c_str());
         } else if (!failing_) {
             logLine("Save: the game could not be saved; the previous save is kept, and each later save tries "
                     "again (not logged again until one works): %s",
