@@ -121,7 +121,7 @@ int createLockedTemporary(const std::string& folder, const std::string& target, 
 mode_t modeToKeep(const std::string& path)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
     return 0644;
 }
 
