@@ -32,6 +32,42 @@ namespace {
 
 using test::TempDir;
 
+// Runs `work` in a child process, for what must not touch the test process
+// (a seccomp filter, a read that may never end). What it says and its wait
+// status; a child killed by a signal says what it wrote before.
+struct ChildAnswer {
+    std::string said;
+    int status = 0;
+};
+ChildAnswer answerOfChild(const std::function<std::string()>& work)
+{
+    ChildAnswer answer;
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return answer;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string said = work();
+        (void)!::write(channel[1], said.data(), said.size());
+        _exit(0);
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        ADD_FAILURE() << "no child: " << std::strerror(errno);
+        return answer;
+    }
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.said.append(buffer, size_t(got));
+    ::close(channel[0]);
+    ::waitpid(child, &answer.status, 0);
+    return answer;
+}
+
 TEST(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary)
 {
     TempDir dir;
@@ -411,12 +447,7 @@ TEST(AtomicFileTest, WithoutTradingNamesAGuardedWriteJudgesTheFileJustBeforeTheR
         {"the writer's own file", "old", true, "new"},
         {"another's file", "another's", false, "another's"},
     };
-    int answer[2];
-    ASSERT_EQ(::pipe(answer), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(answer[0]);
+    const ChildAnswer child = answerOfChild([&] {
         // renameat2 with any flag answers EINVAL; everything else runs.
         sock_filter filter[] = {
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -445,24 +476,16 @@ TEST(AtomicFileTest, WithoutTradingNamesAGuardedWriteJudgesTheFileJustBeforeTheR
                         std::to_string(dir.entries().size()) + " entries\n";
             }
         }
-        (void)!::write(answer[1], said.data(), said.size());
-        _exit(0);
-    }
-    ::close(answer[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
-    ::close(answer[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << said;
+        return said;
+    });
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.said;
     std::string expected;
     for (const Case& c : cases) {
         expected += std::string(c.name) + ": " + (std::string(c.after) == "new" ? "written" : "refused") +
                     "; judged [" + (c.before ? std::string("path: ") + c.before : "") + "]; now " + c.after +
                     "; 1 entries\n";
     }
-    EXPECT_EQ(said, expected);
+    EXPECT_EQ(child.said, expected);
 #endif
 }
 
@@ -511,30 +534,17 @@ TEST(AtomicFileTest, AFileWithoutEndOrLargerThanItsBoundIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int answer[2];
-        ASSERT_EQ(::pipe(answer), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(answer[0]);
+        const ChildAnswer child = answerOfChild([&] {
             itimerval timer{};
             timer.it_value.tv_usec = 500000;
             ::setitimer(ITIMER_REAL, &timer, nullptr); // SIGALRM ends the child
             std::vector<uint8_t> bytes;
             std::string error;
             const bool read = AtomicFile::read(c.path, bytes, &error, kLimit);
-            const std::string said = (read ? "read " + std::to_string(bytes.size()) : "refused ") + error;
-            (void)!::write(answer[1], said.data(), said.size());
-            _exit(0);
-        }
-        ::close(answer[1]);
-        std::string said;
-        char buffer[512];
-        for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
-        ::close(answer[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "the read did not end";
+            return (read ? "read " + std::to_string(bytes.size()) : "refused ") + error;
+        });
+        ASSERT_TRUE(WIFEXITED(child.status)) << "the read did not end";
+        const std::string& said = child.said;
         if (c.read) {
             EXPECT_EQ(said, "read " + std::to_string(kLimit));
         } else {
