@@ -355,10 +355,7 @@ protected:
         for (const Store& store : stores()) {
             if (!damage.appliesTo(store)) continue;
             SCOPED_TRACE(std::string(store.name) + ", " + damage.name);
-            test::TempDir home;
-            test::ScopedEnv pointed("MOSSWICK_HOME", home.path());
-            TallySessionStore::setApplicationKey(kKey);
-            board_ = std::make_unique<FilePasteboard>(home.file("Pasteboards"));
+            const StoreHome home(*this);
             const std::string path = store.path();
             EXPECT_TRUE(Paths::createDirectories(folderOf(path)));
             damage.make(path);
@@ -403,10 +400,7 @@ protected:
         for (const Store& store : stores()) {
             if (!breakage.appliesTo(store)) continue;
             SCOPED_TRACE(std::string(store.name) + ", " + breakage.name);
-            test::TempDir home;
-            test::ScopedEnv pointed("MOSSWICK_HOME", home.path());
-            TallySessionStore::setApplicationKey(kKey);
-            board_ = std::make_unique<FilePasteboard>(home.file("Pasteboards"));
+            const StoreHome home(*this);
             const std::string path = store.path();
             EXPECT_TRUE(Paths::createDirectories(folderOf(path)));
             store.seed();
@@ -438,6 +432,17 @@ protected:
     }
 
     test::ScopedDeviceServices services_;
+    // A home folder of its own for one store's run, the pasteboard in it.
+    struct StoreHome {
+        explicit StoreHome(FilesFoundUnreadableTest& owner)
+        {
+            TallySessionStore::setApplicationKey(kKey);
+            owner.board_ = std::make_unique<FilePasteboard>(home.file("Pasteboards"));
+        }
+        test::TempDir home;
+        test::ScopedEnv pointed{"MOSSWICK_HOME", home.path()};
+    };
+
     std::unique_ptr<FilePasteboard> board_;
     std::shared_ptr<FileKeychain> keychain_;
     Ref<TallySession> session_;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ inline std::string homeWithNoRoomForKeptNames(const std::string& base)
     }
     std::filesystem::create_directories(home);
     return home;
+}
+
+// Points the game's home, while `env` lives, at one below `base` with no room
+// for kept names (homeWithNoRoomForKeptNames); the settings are read afresh
+// from there.
+inline void crampHome(std::optional<ScopedEnv>& env, const std::string& base)
+{
+    env.emplace("MOSSWICK_HOME", homeWithNoRoomForKeptNames(base));
+    UserDefaults::resetStandardUserDefaults();
 }
 
 // Keeps achievements in memory and lists the grants in order.

@@ -169,10 +169,7 @@ TEST_F(SaveCopyTest, ASaveWhoseCopyCannotBeMadeIsSaidSoAndAResetKeepsItUnderTheC
         SCOPED_TRACE(row.name);
         GameStateScope fresh;
         std::optional<test::ScopedEnv> cramped;
-        if (row.blocked == Blocked::Name) {
-            cramped.emplace("MOSSWICK_HOME", test::homeWithNoRoomForKeptNames(fresh.home.path()));
-            UserDefaults::resetStandardUserDefaults();
-        }
+        if (row.blocked == Blocked::Name) test::crampHome(cramped, fresh.home.path());
         SaveNotices::purgeSharedInstance();
         Ledger ledger;
         const std::vector<uint8_t> damaged

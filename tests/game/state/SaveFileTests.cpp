@@ -751,10 +751,7 @@ TEST_F(SaveFileTest, ASaveThatHoldsNoGameIsKeptAndNeverWrittenOver)
         SCOPED_TRACE(row.name);
         GameStateScope fresh;
         std::optional<test::ScopedEnv> cramped;
-        if (!row.roomToMove) {
-            cramped.emplace("MOSSWICK_HOME", test::homeWithNoRoomForKeptNames(fresh.home.path()));
-            UserDefaults::resetStandardUserDefaults();
-        }
+        if (!row.roomToMove) test::crampHome(cramped, fresh.home.path());
         SaveNotices::purgeSharedInstance();
         startNewGame();
         profile().GoldCount = 10;
@@ -838,10 +835,7 @@ TEST_F(SaveFileTest, ASaveTakenInPartIsKeptAsItWasBeforeASaveWritesOverIt)
         SCOPED_TRACE(row.name);
         GameStateScope fresh;
         std::optional<test::ScopedEnv> cramped;
-        if (row.copy == Copy::NoNameInTheFolder) {
-            cramped.emplace("MOSSWICK_HOME", test::homeWithNoRoomForKeptNames(fresh.home.path()));
-            UserDefaults::resetStandardUserDefaults();
-        }
+        if (row.copy == Copy::NoNameInTheFolder) test::crampHome(cramped, fresh.home.path());
         SaveNotices::purgeSharedInstance();
         LedgerOwner ledger;
         startNewGame();
