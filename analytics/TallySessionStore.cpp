@@ -27,6 +27,9 @@ struct StoreState {
     std::string key;
     int maxSessions = TallySessionStore::kDefaultMaxSessions;
     std::vector<TallyProtocolData::Bytes> waiting; // records the unreadable file could not take yet
+    // An addition not written yet: the file's records are still to be
+    // trimmed with it, even when none of the waiting records is left.
+    bool additionWaits = false;
     // The store's files found unreadable: each is told of once, and read
     // again only once it has changed. A current-session file among them
     // holds a session never taken: it is neither written over nor deleted
@@ -126,18 +129,19 @@ void trimLocked(std::vector<TallyProtocolData::Bytes>& records, int maxSessions)
 }
 
 // The stored records with those that waited in memory for the file laid after
-// them and written, once the file can be read; nothing while it cannot. Call
-// under the records lock.
+// them, trimmed and written, once the file can be read; nothing while it
+// cannot. Call under the records lock.
 std::optional<std::vector<TallyProtocolData::Bytes>> readSavedSessionsLocked()
 {
     std::optional<std::vector<TallyProtocolData::Bytes>> records = readSavedSessionsFileLocked();
     StoreState& shared = state();
-    if (!records || shared.waiting.empty()) return records;
+    if (!records || (shared.waiting.empty() && !shared.additionWaits)) return records;
     records->insert(records->end(), shared.waiting.begin(), shared.waiting.end());
     trimLocked(*records, TallySessionStore::maxSessions());
     // Not written: they wait on, and the file counts as not taken yet.
     if (!writeSavedSessionsLocked(*records)) return std::nullopt;
     shared.waiting.clear();
+    shared.additionWaits = false;
     return records;
 }
 
@@ -288,9 +292,13 @@ void TallySessionStore::addToSavedSessions(Bytes record)
 {
     StoreState& shared = state();
     std::lock_guard<std::mutex> guard(shared.recordsLock);
-    // Written with the file's records once it can be read; until then it waits.
+    // Written with the file's records once it can be read; until then it
+    // waits. The waiting records are the newest, so trimming them alone
+    // loses none the whole list would keep; the file's records are trimmed
+    // with them even when nothing of them is left.
     shared.waiting.push_back(std::move(record));
     trimLocked(shared.waiting, maxSessions());
+    shared.additionWaits = true;
     (void)readSavedSessionsLocked();
 }
 
@@ -461,6 +469,7 @@ void TallySessionStore::resetForTesting()
     }
     std::lock_guard<std::mutex> guard(state().recordsLock);
     state().waiting.clear();
+    state().additionWaits = false;
     state().unreadable.clear();
 }
 

@@ -78,10 +78,11 @@ public:
                                                                 std::string* reason = nullptr);
     // Replaces the stored records; false (logged) when not written.
     static bool setSavedSessions(const std::vector<Bytes>& records);
-    // Appends one record and trims to the limit. When the file cannot be
-    // read the record waits in memory; the first use of the stored records
-    // that finds the file readable lays the waiting ones after its own and
-    // writes them.
+    // Appends one record, trims the stored records with it to the limit and
+    // writes them, also when the record itself is trimmed away. When the file
+    // cannot be read the record waits in memory; the first use of the stored
+    // records that finds the file readable lays the waiting ones after its
+    // own, trims them together and writes them.
     static void addToSavedSessions(Bytes record);
     // Removes, oldest first, the records of `sent` that are still stored, so
     // records added while they were being sent stay. False when not written.
@@ -113,8 +114,8 @@ public:
     // stored ones, marked as crashed.
     static void keepFormerSession(TallySession& former);
 
-    // Forgets the key, the limit, the records waiting in memory and the files
-    // found unreadable, as a new run would (tests).
+    // Forgets the key, the limit, the records and additions waiting in
+    // memory and the files found unreadable, as a new run would (tests).
     static void resetForTesting();
 };
 

@@ -120,6 +120,47 @@ TEST_F(TallySessionStoreTest, KeepsTheNewestRecords)
     }
 }
 
+// An addition trims the stored records and the added one together to the
+// limit and writes them, whatever is left of the added one; one made while
+// the file could not be read does so once the file is taken.
+TEST_F(TallySessionStoreTest, AdditionTrimsTheStoredRecordsWithIt)
+{
+    const struct {
+        int limit;
+        bool unreadableAtAddition;
+        std::vector<Bytes> kept;
+    } cases[] = {
+        { 0, false, {} },
+        { 1, false, { record(4) } },
+        { 2, false, { record(3), record(4) } },
+        { 0, true, {} },
+        { 2, true, { record(3), record(4) } },
+    };
+    for (const auto& c : cases) {
+        const std::string row =
+            "limit " + std::to_string(c.limit) + (c.unreadableAtAddition ? ", unreadable" : "");
+        TallySessionStore::setMaxSessions(TallySessionStore::kDefaultMaxSessions);
+        ASSERT_TRUE(TallySessionStore::setSavedSessions({ record(1), record(2), record(3) })) << row;
+        TallySessionStore::setMaxSessions(c.limit);
+        const std::string path = TallySessionStore::sessionsFilePath();
+        const std::string aside = path + ".test-away";
+        if (c.unreadableAtAddition) {
+            ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0) << row;
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << row;
+        }
+        TallySessionStore::addToSavedSessions(record(4));
+        if (c.unreadableAtAddition) {
+            ASSERT_EQ(rmdir(path.c_str()), 0) << row;
+            ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0) << row;
+            EXPECT_EQ(TallySessionStore::savedSessions(), c.kept) << row;
+        }
+        const std::string onDisk = test::TempDir::readText(path);
+        EXPECT_EQ(TallySessionStore::parseSavedSessions(std::vector<uint8_t>(onDisk.begin(), onDisk.end())),
+                  c.kept)
+            << row;
+    }
+}
+
 TEST_F(TallySessionStoreTest, SentRecordsAreRemovedAndLaterOnesKept)
 {
     for (int i = 0; i < 4; ++i) TallySessionStore::addToSavedSessions(record(i));
