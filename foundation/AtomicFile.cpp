@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <memory>
+#include <random>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,13 +60,105 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size)
 constexpr char kTempInfix[] = ".tmp-";
 constexpr size_t kTempSuffixLength = 6; // mkstemp's XXXXXX
 
+// A writer that must not replace another's file moves its new file, still
+// locked, from its temporary name to one of these before it trades places
+// with the file at the path: the file taken out then lies under this name,
+// which the clean-up of temporary files never removes. Of the temporary
+// name's length, so that a folder with room for the one has room for the other.
+constexpr char kTakenOutInfix[] = ".out-";
+static_assert(sizeof kTakenOutInfix == sizeof kTempInfix);
+
+// "." + target + infix + six characters.
+bool isHiddenNameOf(const std::string& entry, const std::string& target, const char* infix)
+{
+    const size_t infixLength = std::strlen(infix);
+    const size_t prefixLength = 1 + target.size() + infixLength;
+    return entry.size() == prefixLength + kTempSuffixLength && entry[0] == '.' &&
+           entry.compare(1, target.size(), target) == 0 && entry.compare(1 + target.size(), infixLength, infix) == 0;
+}
+
 bool isTempNameOf(const std::string& entry, const std::string& target)
 {
-    // "." + target + ".tmp-" + six characters.
-    const size_t prefixLength = 1 + target.size() + sizeof kTempInfix - 1;
-    return entry.size() == prefixLength + kTempSuffixLength && entry[0] == '.' &&
-           entry.compare(1, target.size(), target) == 0 &&
-           entry.compare(1 + target.size(), sizeof kTempInfix - 1, kTempInfix) == 0;
+    return isHiddenNameOf(entry, target, kTempInfix);
+}
+
+// A lock on the folder, which the kernel drops with the process. A writer
+// holds it shared from just before it takes a file out of the path until
+// that file is judged and dealt with; a clean-up of files taken out holds it
+// exclusive, and only tries, so it never touches one while a live writer
+// (in this process or another) is between its trade and its judgement.
+class FolderLock {
+public:
+    FolderLock(const std::string& folder, int operation)
+    {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while ((held_ = ::flock(fd_, operation) == 0) == false && errno == EINTR) {
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// Whether the regular files under the two names hold the same bytes, each
+// read within the default bound. Any doubt answers false.
+bool sameBytes(const std::string& one, const std::string& other)
+{
+    struct stat oneInfo {}, otherInfo {};
+    if (::lstat(one.c_str(), &oneInfo) != 0 || ::lstat(other.c_str(), &otherInfo) != 0) return false;
+    if (!S_ISREG(oneInfo.st_mode) || !S_ISREG(otherInfo.st_mode) || oneInfo.st_size != otherInfo.st_size)
+        return false;
+    std::vector<uint8_t> oneBytes, otherBytes;
+    return AtomicFile::read(one, oneBytes) && AtomicFile::read(other, otherBytes, nullptr, oneBytes.size()) &&
+           oneBytes == otherBytes;
+}
+
+std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
+                            const char* verb, bool& moved, std::string* error, AtomicFile::FailureLog log);
+bool syncFolder(const std::string& folder);
+
+// The tag a file taken out of the path is kept under when its writer died
+// before it judged it: the one a writer keeps another's file under.
+const std::string kTakenOutTag = AtomicFile::Replacing().keepTag;
+
+// A file a writer took out of `target`'s path and died before it judged
+// (or before it deleted its own new file after a trade back). It is deleted
+// only when it holds the bytes of the file now at the path, which lose
+// nothing; anything else (another program's file, the writer's own new or
+// old file) is kept under a visible name, with one log line.
+void settleTakenOut(const std::string& folder, const std::string& target, const std::string& name)
+{
+    const std::string path = folder + "/" + target;
+    const std::string taken = folder + "/" + name;
+    if (sameBytes(taken, path)) {
+        if (::unlink(taken.c_str()) == 0)
+            logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; the file there "
+                    "holds the same bytes",
+                    taken.c_str(), path.c_str());
+        return;
+    }
+    bool moved = false;
+    std::string failure;
+    const std::string kept = linkToAsideName(taken, path, kTakenOutTag, "keep aside", moved, &failure,
+                                             AtomicFile::FailureLog::Caller);
+    if (kept.empty()) {
+        logLine("AtomicFile: %s, which a writer that did not finish took out of %s, stays where it is: %s",
+                taken.c_str(), path.c_str(), failure.c_str());
+        return;
+    }
+    if (!moved) ::unlink(taken.c_str());
+    syncFolder(folder);
+    logLine("AtomicFile: %s, which a writer that did not finish took out of %s, is kept as %s", taken.c_str(),
+            path.c_str(), kept.c_str());
 }
 
 // Removes the temporary files that earlier writes of the target left behind
@@ -72,13 +166,17 @@ bool isTempNameOf(const std::string& entry, const std::string& target)
 // an exclusive lock on its temporary file while it lives, and the kernel drops
 // the lock with the process, so a file that can be locked has no writer. Any
 // doubt (it cannot be opened or locked, it is no longer the file under that
-// name) keeps the file.
+// name) keeps the file. Files taken out of the path by a writer that died
+// are settled too (settleTakenOut), while no live writer is between a trade
+// and its judgement.
 void removeStaleTemporaries(const std::string& folder, const std::string& target)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
+    std::vector<std::string> takenOut;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
+        if (isHiddenNameOf(name, target, kTakenOutInfix)) takenOut.push_back(name);
         if (!isTempNameOf(name, target)) continue;
         const std::string path = folder + "/" + name;
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -93,6 +191,10 @@ void removeStaleTemporaries(const std::string& folder, const std::string& target
         ::close(fd);
     }
     ::closedir(dir);
+    if (takenOut.empty()) return;
+    const FolderLock sweeping(folder, LOCK_EX | LOCK_NB);
+    if (!sweeping.held()) return; // a writer is at work: a later write settles them
+    for (const std::string& name : takenOut) settleTakenOut(folder, target, name);
 }
 
 // Creates the temporary file and locks it (see removeStaleTemporaries). A
@@ -117,11 +219,13 @@ int createLockedTemporary(const std::string& folder, const std::string& target, 
 // The mode a file written at `path` takes: that of the regular file there
 // (through a link, as the player set it up), else the usual 0644. A device,
 // pipe or folder in the file's place lends nothing: /dev/null's 0666 would
-// make the player's data writable by all.
+// make the player's data writable by all. The owner may always read what is
+// written: a file no one may read (another's, kept aside) would otherwise
+// lend a save the game cannot read back.
 mode_t modeToKeep(const std::string& path)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return (info.st_mode & 07777) | S_IRUSR;
     return 0644;
 }
 
@@ -136,8 +240,8 @@ bool syncFolder(const std::string& folder)
 }
 
 // Defined at the end of this file, beside what keeps a file aside.
-std::string placeUnlessAnothers(const std::string& tempPath, const std::string& path, int fd,
-                                AtomicFile::Replacing& replacing);
+std::string placeUnlessAnothers(std::string& current, const std::string& path, int fd,
+                                AtomicFile::Replacing& replacing, std::unique_ptr<FolderLock>& trading);
 
 bool sameFile(const struct stat& one, const struct stat& other)
 {
@@ -180,17 +284,27 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     ::fchmod(fd, modeToKeep(path));
 
     std::string reason;
+    // The new file's name: the temporary one, until a trade moves it.
+    std::string current = tempPath;
+    // Held from before a trade of names until its outcome is settled.
+    std::unique_ptr<FolderLock> trading;
     if (!writeAll(fd, static_cast<const uint8_t*>(data), size)) {
         reason = errnoText("cannot write", tempPath);
     } else if (::fsync(fd) != 0) {
         reason = errnoText("cannot flush", tempPath);
     } else if (replacing) {
-        reason = placeUnlessAnothers(tempPath, path, fd, *replacing);
+        reason = placeUnlessAnothers(current, path, fd, *replacing, trading);
     } else if (::rename(tempPath.c_str(), path.c_str()) != 0) {
         reason = errnoText("cannot replace", path);
     }
     if (!reason.empty()) {
-        removeIfStillNew(tempPath, fd);
+        removeIfStillNew(current, fd);
+        if (replacing && replacing->refused) {
+            if (replacing->inPlace) ::fstat(fd, &replacing->placed);
+            // The trade back and the file kept aside reach the disk as the trade did.
+            syncFolder(folder);
+        }
+        trading.reset();
         ::close(fd);
         fail(error, reason);
         return false;
@@ -366,62 +480,97 @@ bool cannotTradeNames(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// Another's file taken out of the path, under the temporary name `tempPath`:
+// Six characters of the kind mkstemp picks.
+std::string randomSuffix()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix(kTempSuffixLength, 'X');
+    for (char& letter : suffix) letter = kLetters[pick(random)];
+    return suffix;
+}
+
+// Moves the file under `from` to a free name of the taken-out form for the
+// file `path`; its new name in `to`. False (errno says why) when it cannot.
+bool moveToTakenOutName(const std::string& from, const std::string& path, std::string& to)
+{
+    const std::string stem = folderOf(path) + "/." + nameOf(path) + kTakenOutInfix;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = stem + randomSuffix();
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            to = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Another's file taken out of the path, under the taken-out name `taken`:
 // kept under "<path>.<tag>-<UTC time>". Failing that (no room for the longer
-// name), under a hidden name of the temporary name's length, which no writer
-// takes for a temporary file of its own to clean up. The name it is kept as.
-std::string keepTakenOut(const std::string& tempPath, const std::string& path, const std::string& tag)
+// name), it stays under the taken-out name, which no clean-up deletes unless
+// the file at the path holds the same bytes. The name it is kept as.
+std::string keepTakenOut(const std::string& taken, const std::string& path, const std::string& tag)
 {
     bool moved = false;
     std::string failure;
-    const std::string kept = linkToAsideName(tempPath, path, tag, "keep aside", moved, &failure,
-                                             AtomicFile::FailureLog::Caller);
+    const std::string kept
+        = linkToAsideName(taken, path, tag, "keep aside", moved, &failure, AtomicFile::FailureLog::Caller);
     if (!kept.empty()) {
-        if (!moved) ::unlink(tempPath.c_str());
+        if (!moved) ::unlink(taken.c_str());
         return kept;
     }
-    constexpr size_t infixLength = sizeof kTempInfix - 1;
-    std::string hidden = tempPath;
-    hidden.replace(hidden.size() - kTempSuffixLength - infixLength, infixLength, ".out-");
-    if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, hidden.c_str(), RENAME_NOREPLACE) == 0)
-        return hidden;
-    logLine("AtomicFile: the file taken out of %s stays as %s: %s; %s", path.c_str(), tempPath.c_str(),
-            failure.c_str(), std::strerror(errno));
-    return tempPath;
+    logLine("AtomicFile: the file taken out of %s stays as %s: %s", path.c_str(), taken.c_str(), failure.c_str());
+    return taken;
 }
 
 // The new file (open as `fd`) and the file at the path have traded places;
-// the one taken out is under the temporary name now.
-std::string judgeTakenOut(const std::string& tempPath, const std::string& path, int fd,
+// the one taken out is under the taken-out name `taken` now. The caller
+// holds the folder's lock for trades.
+std::string judgeTakenOut(const std::string& taken, const std::string& path, int fd,
                           AtomicFile::Replacing& replacing)
 {
-    if (replacing.isOwn(tempPath)) {
-        ::unlink(tempPath.c_str());
+    if (replacing.isOwn(taken)) {
+        ::unlink(taken.c_str());
         return std::string();
     }
     replacing.refused = true;
     const std::string refusal = "another's file stood at " + path + ", and is not written over";
     struct stat ours {}, there {};
-    const bool stillOurs
-        = ::fstat(fd, &ours) == 0 && ::lstat(path.c_str(), &there) == 0 && sameFile(ours, there);
-    if (stillOurs && ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-        // Back in place. What came out is the new file, unless yet another
-        // file took the path in the moment between the look and the trade.
-        struct stat out {};
-        if (::lstat(tempPath.c_str(), &out) == 0 && sameFile(ours, out)) return refusal;
-        replacing.keptAs = keepTakenOut(tempPath, path, replacing.keepTag);
-        return refusal + "; the file that came in meanwhile is kept as " + replacing.keptAs;
+    const bool haveOurs = ::fstat(fd, &ours) == 0;
+    if (haveOurs && ::lstat(path.c_str(), &there) == 0 && sameFile(ours, there)) {
+        if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+            // Back in place. What came out is the new file (the caller
+            // removes it), unless yet another file took the path in the
+            // moment between the look and the trade.
+            struct stat out {};
+            if (::lstat(taken.c_str(), &out) == 0 && sameFile(ours, out)) return refusal;
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
+            return refusal + "; the file that came in meanwhile is kept as " + replacing.keptAs;
+        }
+        const int tradeError = errno;
+        if (::lstat(path.c_str(), &there) == 0 && sameFile(ours, there)) {
+            // The trade back itself failed: the new file stays in place, and
+            // the other is kept beside it.
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
+            replacing.inPlace = true;
+            return refusal + "; it could not be put back (" + std::strerror(tradeError) +
+                   "), so the new file stays in its place and it is kept as " + replacing.keptAs;
+        }
     }
-    // The path changed again meanwhile: putting this file back would take
-    // out the one there now.
-    replacing.keptAs = keepTakenOut(tempPath, path, replacing.keepTag);
+    // The path changed meanwhile. Emptied, it takes the file back; holding
+    // yet another file, it keeps that one, and this one is kept aside.
+    if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return refusal;
+    replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
     return refusal + "; it is kept as " + replacing.keptAs;
 }
 
 // Where the file system cannot trade names, the file at the path is judged
 // just before the rename. A file put there between that look and the rename
 // (the time to read the file and compare it) is still replaced unseen.
-std::string placeAfterALook(const std::string& tempPath, const std::string& path,
+std::string placeAfterALook(const std::string& current, const std::string& path,
                             AtomicFile::Replacing& replacing)
 {
     struct stat there {};
@@ -429,28 +578,80 @@ std::string placeAfterALook(const std::string& tempPath, const std::string& path
         replacing.refused = true;
         return "another's file stands at " + path + ", and is not written over";
     }
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) return errnoText("cannot replace", path);
+    if (::rename(current.c_str(), path.c_str()) != 0) return errnoText("cannot replace", path);
     return std::string();
 }
 
-std::string placeUnlessAnothers(const std::string& tempPath, const std::string& path, int fd,
-                                AtomicFile::Replacing& replacing)
+std::string placeUnlessAnothers(std::string& current, const std::string& path, int fd,
+                                AtomicFile::Replacing& replacing, std::unique_ptr<FolderLock>& trading)
 {
-    const char* from = tempPath.c_str();
     const char* to = path.c_str();
     // A file that comes and goes between the two calls sends the loop round again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return std::string();
-        if (cannotTradeNames(errno)) return placeAfterALook(tempPath, path, replacing);
+        if (::renameat2(AT_FDCWD, current.c_str(), AT_FDCWD, to, RENAME_NOREPLACE) == 0) return std::string();
+        if (cannotTradeNames(errno)) return placeAfterALook(current, path, replacing);
         if (errno != EEXIST) return errnoText("cannot replace", path);
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0)
-            return judgeTakenOut(tempPath, path, fd, replacing);
-        if (cannotTradeNames(errno)) return placeAfterALook(tempPath, path, replacing);
+        if (!trading) {
+            // Traded from a name of its own: the file taken out lands there,
+            // where no clean-up of temporary files reaches it.
+            trading = std::make_unique<FolderLock>(folderOf(path), LOCK_SH);
+            std::string out;
+            if (!moveToTakenOutName(current, path, out)) return errnoText("cannot replace", path);
+            current = out;
+        }
+        if (::renameat2(AT_FDCWD, current.c_str(), AT_FDCWD, to, RENAME_EXCHANGE) == 0)
+            return judgeTakenOut(current, path, fd, replacing);
+        if (cannotTradeNames(errno)) return placeAfterALook(current, path, replacing);
         if (errno != ENOENT) return errnoText("cannot replace", path);
     }
     return "cannot replace " + path + ": files keep coming and going there";
 }
 
 } // namespace
+
+bool AtomicFile::removeUnlessAnothers(const std::string& path, Replacing& replacing, bool* removed,
+                                      std::string* error, FailureLog log)
+{
+    if (removed) *removed = false;
+    const std::string folder = folderOf(path);
+    removeStaleTemporaries(folder, nameOf(path));
+    const FolderLock trading(folder, LOCK_SH);
+    std::string taken;
+    if (!moveToTakenOutName(path, path, taken)) {
+        if (errno == ENOENT) return true;
+        if (!cannotTradeNames(errno)) {
+            fail(error, errnoText("cannot delete", path), log);
+            return false;
+        }
+        // No refusing rename here: the file is judged where it stands.
+        if (!replacing.isOwn(path)) {
+            replacing.refused = true;
+            fail(error, "another's file stands at " + path + ", and is not deleted", log);
+            return false;
+        }
+        taken = path;
+    } else if (!replacing.isOwn(taken)) {
+        // Put back, unless the path was taken meanwhile.
+        replacing.refused = true;
+        std::string refusal = "another's file stood at " + path + ", and is not deleted";
+        if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
+            refusal += "; it is kept as " + replacing.keptAs;
+        }
+        syncFolder(folder);
+        fail(error, refusal, log);
+        return false;
+    }
+    if (::unlink(taken.c_str()) != 0) {
+        const std::string reason = errnoText("cannot delete", path);
+        // Not deleted: it goes back where it was, if it can.
+        if (taken != path) ::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        fail(error, reason, log);
+        return false;
+    }
+    if (removed) *removed = true;
+    syncFolder(folder);
+    return true;
+}
 
 } // namespace mw

@@ -25,18 +25,23 @@ public:
     struct Replacing {
         // Whether the file now under the name `file` is the writer's own, which
         // the new file may replace. Asked, on the writing thread, about the
-        // file taken out of the path (under the temporary name by then); where
-        // the file system cannot trade two names, about the file at the path
-        // itself.
+        // file taken out of the path (under a hidden name of its own by then);
+        // where the file system cannot trade two names, about the file at the
+        // path itself.
         std::function<bool(const std::string& file)> isOwn;
         // A file that cannot be put back is kept as "<path>.<keepTag>-<UTC time>".
         std::string keepTag = "unread";
         // Set by write(): a file that was not the writer's own stood at the
-        // path, so the new file is not in place. It is back at the path, or,
-        // when the path changed yet again meanwhile, kept under `keptAs`.
+        // path. It is back at the path, or, when the path changed yet again
+        // meanwhile or the trade back failed, kept under `keptAs`.
         bool refused = false;
         std::string keptAs;
-        // Set by write() when the new file is in place: it, as it stands there.
+        // Set by write() when the new file stands at the path although the
+        // write was refused: the other file could not be put back, and is
+        // kept under `keptAs`.
+        bool inPlace = false;
+        // Set by write() when the new file is in place (written, or
+        // `inPlace`): it, as it stands there.
         struct stat placed {};
     };
 
@@ -51,11 +56,17 @@ public:
     //
     // With `replacing`, the new file never replaces another's: it takes an
     // empty path only while the path stays empty, and otherwise trades places
-    // with the file there in one step, then hands that file to
+    // with the file there in one step, from a hidden name of its own
+    // (".NAME.out-XXXXXX"), then hands the file taken out to
     // `replacing->isOwn`. The writer's own is deleted; another's is put back
-    // (false, `replacing->refused`). File systems that cannot trade names
-    // (nor refuse to replace) have the file at the path judged just before
-    // the rename instead.
+    // (false, `replacing->refused`). While a writer is between its trade and
+    // the end of its judgement it holds a lock on the folder, which the
+    // kernel drops with the process; a file that a writer which died left
+    // under such a name is settled by a later write of the same path, while
+    // no writer holds that lock: deleted when the file at the path holds the
+    // same bytes, otherwise kept as "<path>.unread-<UTC time>" (one log line
+    // each). File systems that cannot trade names (nor refuse to replace)
+    // have the file at the path judged just before the rename instead.
     [[nodiscard]] static bool write(const std::string& path, const void* data, size_t size,
                                     std::string* error = nullptr, FailureLog log = FailureLog::Line,
                                     Replacing* replacing = nullptr);
@@ -65,6 +76,18 @@ public:
     {
         return write(path, bytes.data(), bytes.size(), error, log, replacing);
     }
+
+    // Deletes the file at `path` unless `replacing.isOwn` finds it another's.
+    // The file is first moved to a hidden name of its own (as a trade does,
+    // and under the same lock), so a file that arrives between the look and
+    // the delete is never the one deleted; it is judged there, then deleted
+    // or put back (kept under `replacing.keptAs` when the path was taken
+    // meanwhile). True when the file is deleted or there was none
+    // (`removed` tells which); false with the reason otherwise (refused:
+    // `replacing.refused`).
+    [[nodiscard]] static bool removeUnlessAnothers(const std::string& path, Replacing& replacing,
+                                                   bool* removed = nullptr, std::string* error = nullptr,
+                                                   FailureLog log = FailureLog::Line);
 
     // The most read() takes of a file whose caller names no bound of its own.
     static constexpr size_t kDefaultReadLimit = size_t(64) << 20;

@@ -24,6 +24,8 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/PropertyList.h"
+#include "foundation/Log.h"
+#include "tests/support/FailingExchange.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
@@ -34,10 +36,19 @@ using test::TempDir;
 
 // Runs `work` in a child process, for what must not touch the test process
 // (a seccomp filter, a read that may never end). What it says and its wait
-// status; a child killed by a signal says what it wrote before.
+// status: it exits 1 when a check failed within it, and a child killed by a
+// signal says what it wrote before.
 struct ChildAnswer {
     std::string said;
     int status = 0;
+    // Whether the child ran to its end and no check within it failed.
+    ::testing::AssertionResult endedClean() const
+    {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << (WIFEXITED(status) ? "a check failed in the child" : "the child did not end by itself")
+               << "; it said: " << said;
+    }
 };
 ChildAnswer answerOfChild(const std::function<std::string()>& work)
 {
@@ -52,7 +63,7 @@ ChildAnswer answerOfChild(const std::function<std::string()>& work)
         ::close(channel[0]);
         const std::string said = work();
         (void)!::write(channel[1], said.data(), said.size());
-        _exit(0);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     ::close(channel[1]);
     if (child < 0) {
@@ -316,8 +327,8 @@ TEST(AtomicFileTest, WriteAsideKeepsEachCopyWholeBesideTheFile)
     EXPECT_EQ(dir.entries().size(), 3u) << "a copy cut short, or its temporary file, was left";
 }
 
-// A copy is as private as the file it copies; with no file left to copy
-// from, it is readable as a new file is.
+// A copy is as private as the file it copies, yet always readable by its
+// owner; with no file left to copy from, it is readable as a new file is.
 TEST(AtomicFileTest, ACopyWrittenAsideHasTheModeOfTheFile)
 {
     struct Row {
@@ -326,7 +337,8 @@ TEST(AtomicFileTest, ACopyWrittenAsideHasTheModeOfTheFile)
         mode_t copy;
     };
     for (const Row& row : {Row{"private", 0600, 0600}, Row{"for the group", 0640, 0640},
-                           Row{"readable by all", 0644, 0644}, Row{"no file", 0, 0644}}) {
+                           Row{"readable by all", 0644, 0644}, Row{"no file", 0, 0644},
+                           Row{"not even its owner may read it", 0040, 0440}}) {
         SCOPED_TRACE(row.name);
         TempDir dir;
         const std::string path = dir.file("save.plist");
@@ -345,7 +357,7 @@ TEST(AtomicFileTest, ACopyWrittenAsideHasTheModeOfTheFile)
 // A write that must not replace another's file, at a path that held `before`
 // (nothing when null). `judge` is the writer's judge of the file taken out;
 // `judged` lists what it was asked about: "<name>: <content>", the name
-// "temporary" for one under the write's temporary name.
+// "taken out" for one under the hidden name a file taken out lies under.
 struct GuardedWrite {
     bool written = false;
     AtomicFile::Replacing replacing;
@@ -359,8 +371,8 @@ GuardedWrite guardedWrite(const TempDir& dir, const char* before,
     if (before) TempDir::writeText(path, before);
     GuardedWrite result;
     result.replacing.isOwn = [&](const std::string& file) {
-        const bool temporary = file.rfind(dir.file(".save.plist.tmp-"), 0) == 0;
-        result.judged.push_back(std::string(file == path ? "path" : temporary ? "temporary" : file) + ": " +
+        const bool takenOut = file.rfind(dir.file(".save.plist.out-"), 0) == 0;
+        result.judged.push_back(std::string(file == path ? "path" : takenOut ? "taken out" : file) + ": " +
                                 TempDir::readText(file));
         return judge(file);
     };
@@ -406,7 +418,7 @@ TEST(AtomicFileTest, AGuardedWriteNeverReplacesAnothersFile)
         EXPECT_EQ(write.replacing.refused, !write.written);
         EXPECT_EQ(TempDir::readText(path), c.after);
         std::vector<std::string> judged;
-        if (c.before) judged.push_back(std::string("temporary: ") + c.before);
+        if (c.before) judged.push_back(std::string("taken out: ") + c.before);
         EXPECT_EQ(write.judged, judged) << "the file at the path was not taken out before it was judged";
         std::vector<std::string> names{"save.plist"};
         if (c.changedWhileJudged) {
@@ -478,7 +490,7 @@ TEST(AtomicFileTest, WithoutTradingNamesAGuardedWriteJudgesTheFileJustBeforeTheR
         }
         return said;
     });
-    ASSERT_TRUE(WIFEXITED(child.status)) << child.said;
+    ASSERT_TRUE(child.endedClean());
     std::string expected;
     for (const Case& c : cases) {
         expected += std::string(c.name) + ": " + (std::string(c.after) == "new" ? "written" : "refused") +
@@ -543,13 +555,247 @@ TEST(AtomicFileTest, AFileWithoutEndOrLargerThanItsBoundIsRefused)
             const bool read = AtomicFile::read(c.path, bytes, &error, kLimit);
             return (read ? "read " + std::to_string(bytes.size()) : "refused ") + error;
         });
-        ASSERT_TRUE(WIFEXITED(child.status)) << "the read did not end";
+        ASSERT_TRUE(child.endedClean()) << "the read did not end";
         const std::string& said = child.said;
         if (c.read) {
             EXPECT_EQ(said, "read " + std::to_string(kLimit));
         } else {
             EXPECT_EQ(said.rfind("refused cannot read " + c.path, 0), 0u) << said;
             EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        }
+    }
+}
+
+// The names in the folder that hold `bytes`, hidden or not.
+std::vector<std::string> holding(const TempDir& dir, const std::string& bytes)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : dir.entries()) {
+        if (std::filesystem::is_regular_file(dir.file(name)) && TempDir::readText(dir.file(name)) == bytes)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Ways another program puts its file at the path.
+void moveIn(const TempDir& dir, const std::string& bytes)
+{
+    TempDir::writeText(dir.file("incoming"), bytes);
+    ASSERT_EQ(::rename(dir.file("incoming").c_str(), dir.file("save.plist").c_str()), 0);
+}
+
+void copyOver(const TempDir& dir, const std::string& bytes)
+{
+    TempDir::writeText(dir.file("save.plist"), bytes);
+}
+
+// A writer killed right after it traded places with another program's file
+// (moved in, or copied over the writer's own in place) left that file under
+// a hidden name. The next writes keep it under a visible name, with one log
+// line, and never delete it; only a file that holds the very bytes now at
+// the path is deleted. Nothing hidden is left.
+TEST(AtomicFileTest, AFileTakenOutByAWriterKilledRightAfterTheTradeIsKept)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const TempDir&, const std::string&)> put;
+        const char* theirs; // what the other program puts at the path
+        bool kept;          // false: the bytes being written, which lose nothing
+    };
+    const Row rows[] = {
+        {"moved in", moveIn, "another's", true},
+        {"copied over in place", copyOver, "another's", true},
+        {"the bytes being written, moved in", moveIn, "new", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        ASSERT_TRUE(AtomicFile::write(path, std::string("own")));
+        row.put(dir, row.theirs);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            struct rlimit noCore {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            AtomicFile::Replacing replacing;
+            replacing.isOwn = [](const std::string&) -> bool { ::raise(SIGKILL); return false; };
+            (void)AtomicFile::write(path, std::string("new"), nullptr, AtomicFile::FailureLog::Line, &replacing);
+            ::_exit(0); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed at its judgement; status " << status;
+        ASSERT_EQ(TempDir::readText(path), "new");
+        ASSERT_EQ(holding(dir, row.theirs).size(), row.kept ? 1u : 2u) << "the trade did not take the file out";
+
+        // A start and two saves, each judging its own file by its bytes.
+        ScopedLogCapture log;
+        std::string last = "new";
+        for (const std::string next : {"newer", "newest"}) {
+            AtomicFile::Replacing replacing;
+            replacing.isOwn = [&](const std::string& file) { return TempDir::readText(file) == last; };
+            ASSERT_TRUE(AtomicFile::write(path, next, nullptr, AtomicFile::FailureLog::Line, &replacing));
+            last = next;
+        }
+        EXPECT_EQ(TempDir::readText(path), "newest");
+        std::vector<std::string> names = dir.entries();
+        ASSERT_EQ(names.size(), row.kept ? 2u : 1u) << ::testing::PrintToString(names);
+        EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        if (row.kept) {
+            EXPECT_EQ(names[1].rfind("save.plist.unread-", 0), 0u) << names[1];
+            EXPECT_EQ(TempDir::readText(dir.file(names[1])), row.theirs);
+            EXPECT_TRUE(log.contains("is kept as " + dir.file(names[1]))) << ::testing::PrintToString(log.lines());
+        } else {
+            EXPECT_TRUE(log.contains("holds the same bytes")) << ::testing::PrintToString(log.lines());
+        }
+    }
+}
+
+// A clean-up running while a writer judges the file it took out (another
+// writer of the same path, in another process or on another thread, as a
+// second copy of the game would) leaves that file alone; so the name the
+// writer keeps it under, when the path changed meanwhile, holds it.
+TEST(AtomicFileTest, ACleanUpDuringAJudgementLeavesTheFileTakenOut)
+{
+    const auto cleanUpInAChild = [](const std::string& path) {
+        const ChildAnswer child = answerOfChild([&] {
+            return AtomicFile::writeAside(path, "partial", "copy", 4).empty() ? "no copy" : "";
+        });
+        EXPECT_TRUE(child.endedClean());
+    };
+    const auto cleanUpOnAThread = [](const std::string& path) {
+        std::thread([&] { EXPECT_FALSE(AtomicFile::writeAside(path, "partial", "copy", 4).empty()); }).join();
+    };
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> cleanUp;
+    };
+    for (const Row& row : {Row{"another process", cleanUpInAChild}, Row{"another thread", cleanUpOnAThread}}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        const GuardedWrite write = guardedWrite(dir, "another's", [&](const std::string& taken) {
+            row.cleanUp(path);
+            EXPECT_EQ(TempDir::readText(taken), "another's") << "the clean-up took the file being judged";
+            moveIn(dir, "third");
+            return false;
+        });
+        EXPECT_FALSE(write.written);
+        EXPECT_EQ(TempDir::readText(path), "third");
+        ASSERT_FALSE(write.replacing.keptAs.empty());
+        EXPECT_EQ(TempDir::readText(write.replacing.keptAs), "another's");
+        EXPECT_EQ(holding(dir, "another's"), std::vector<std::string>{write.replacing.keptAs.substr(dir.path().size() + 1)});
+    }
+}
+
+// A clean-up leaves the files taken out by a writer that still lives (it
+// holds the folder's lock), and settles them once that writer is gone.
+TEST(AtomicFileTest, AFileTakenOutIsSettledOnlyOnceNoWriterHoldsTheFolder)
+{
+    TempDir dir;
+    const std::string path = dir.file("save.plist");
+    ASSERT_TRUE(AtomicFile::write(path, std::string("own")));
+    TempDir::writeText(dir.file(".save.plist.out-Ab12Cd"), "another's");
+    TempDir::writeText(dir.file(".other.plist.out-Ab12Cd"), "not of this file");
+    const int writer = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_SH), 0);
+    ASSERT_TRUE(AtomicFile::write(path, std::string("second")));
+    EXPECT_EQ(TempDir::readText(dir.file(".save.plist.out-Ab12Cd")), "another's");
+    ::close(writer);
+    ASSERT_TRUE(AtomicFile::write(path, std::string("third")));
+    const std::vector<std::string> names = dir.entries();
+    ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names[0], ".other.plist.out-Ab12Cd");
+    EXPECT_EQ(names[2].rfind("save.plist.unread-", 0), 0u) << names[2];
+    EXPECT_EQ(TempDir::readText(dir.file(names[2])), "another's");
+}
+
+// When the trade back fails (an I/O error, say) while the new file still
+// stands at the path, the new file stays there, the writer hears so
+// (`inPlace`, `placed`), and the other file is kept under a visible name.
+TEST(AtomicFileTest, AFailedTradeBackKeepsTheOtherFileAsideAndTellsTheNewOneIsInPlace)
+{
+    TempDir dir;
+    const std::string path = dir.file("save.plist");
+    TempDir::writeText(path, "another's");
+    const ChildAnswer child = answerOfChild([&] {
+        std::string why;
+        if (!test::FailingExchange().start(2, EIO, why)) return "skip: " + why;
+        AtomicFile::Replacing replacing;
+        replacing.isOwn = [](const std::string&) { return false; };
+        std::string error;
+        const bool written = AtomicFile::write(path, std::string("new"), &error, AtomicFile::FailureLog::Caller,
+                                               &replacing);
+        struct stat there {};
+        EXPECT_EQ(::stat(path.c_str(), &there), 0);
+        EXPECT_EQ(replacing.placed.st_ino, there.st_ino) << "placed is not the file in place";
+        return std::string(written ? "written" : "refused") + (replacing.refused ? ", refused" : "") +
+               (replacing.inPlace ? ", in place" : "") + "; kept as " + replacing.keptAs + "; " + error;
+    });
+    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    ASSERT_TRUE(child.endedClean());
+    EXPECT_EQ(TempDir::readText(path), "new");
+    const std::vector<std::string> names = dir.entries();
+    ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names[1].rfind("save.plist.unread-", 0), 0u) << names[1];
+    EXPECT_EQ(TempDir::readText(dir.file(names[1])), "another's");
+    EXPECT_EQ(child.said.rfind("refused, refused, in place; kept as " + dir.file(names[1]) + "; ", 0), 0u)
+        << child.said;
+    EXPECT_NE(child.said.find("could not be put back"), std::string::npos) << child.said;
+}
+
+// A delete that must not delete another's file takes the file out of the
+// path before it judges it: a file put there meanwhile, or judged another's,
+// is put back (or kept aside when the path is taken again); the writer's own
+// is deleted. Nothing hidden is left.
+TEST(AtomicFileTest, ADeleteTakesTheFileOutBeforeItJudgesIt)
+{
+    struct Row {
+        const char* name;
+        const char* before; // null: nothing at the path
+        bool own;
+        bool pathTakenMeanwhile;
+        bool removed;
+        const char* after; // at the path afterwards; null: nothing
+    };
+    const Row rows[] = {
+        {"nothing there", nullptr, false, false, false, nullptr},
+        {"the writer's own", "own", true, false, true, nullptr},
+        {"another's", "another's", false, false, false, "another's"},
+        {"another's, and a third file comes meanwhile", "another's", false, true, false, "third"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        if (row.before) TempDir::writeText(path, row.before);
+        std::vector<std::string> judged;
+        AtomicFile::Replacing replacing;
+        replacing.isOwn = [&](const std::string& file) {
+            judged.push_back(file == path ? "path" : file.substr(dir.path().size() + 1, 16));
+            // Whatever comes now lands at the path, not under the judged name.
+            if (row.pathTakenMeanwhile) moveIn(dir, "third");
+            return row.own;
+        };
+        bool removed = false;
+        std::string error;
+        const bool done = AtomicFile::removeUnlessAnothers(path, replacing, &removed, &error);
+        EXPECT_EQ(done, row.own || !row.before) << error;
+        EXPECT_EQ(removed, row.removed);
+        EXPECT_EQ(replacing.refused, row.before && !row.own);
+        EXPECT_EQ(judged, row.before ? std::vector<std::string>{".save.plist.out-"} : std::vector<std::string>{});
+        EXPECT_EQ(std::filesystem::exists(path), row.after != nullptr);
+        if (row.after) EXPECT_EQ(TempDir::readText(path), row.after);
+        std::vector<std::string> names = dir.entries();
+        if (row.pathTakenMeanwhile) {
+            ASSERT_EQ(replacing.keptAs.rfind(path + ".unread-", 0), 0u) << replacing.keptAs;
+            EXPECT_EQ(TempDir::readText(replacing.keptAs), "another's");
+            EXPECT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+        } else {
+            EXPECT_EQ(names.size(), row.after ? 1u : 0u) << ::testing::PrintToString(names);
         }
     }
 }

@@ -1,0 +1,90 @@
+#pragma once
+
+// Makes one trade of two names (renameat2 with RENAME_EXCHANGE) of this
+// process fail with a chosen error, and lets every other one run: a seccomp
+// filter hands each such call to a watcher thread, which answers the n-th
+// with the error and lets the rest go on. A filter cannot be lifted, so
+// this is only for a child process that a test forks and then ends.
+//
+// Linux on x86-64 only; start() answers false with the reason elsewhere, or
+// where the kernel refuses the filter.
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace mw::test {
+
+class FailingExchange {
+public:
+    // The `nth` trade from now (1: the next one) fails with `error`.
+    bool start(int nth, int error, std::string& why)
+    {
+#if !defined(__x86_64__)
+        (void)nth;
+        (void)error;
+        why = "the filter is written for x86-64 only";
+        return false;
+#else
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RENAME_EXCHANGE, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+            why = std::string("no_new_privs: ") + std::strerror(errno);
+            return false;
+        }
+        const long listener = ::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER,
+                                        SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+        if (listener < 0) {
+            why = std::string("no filter: ") + std::strerror(errno);
+            return false;
+        }
+        // Started after the filter, so it carries it too (it makes no trade).
+        // Never joined: the child ends with the watcher still waiting.
+        std::thread([fd = int(listener), nth, error] {
+            for (int seen = 1;; ++seen) {
+                seccomp_notif request {};
+                if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+                    if (errno == EINTR || errno == ENOENT) {
+                        --seen;
+                        continue;
+                    }
+                    return;
+                }
+                seccomp_notif_resp answer {};
+                answer.id = request.id;
+                if (seen == nth) {
+                    answer.error = -error;
+                } else {
+                    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+                }
+                (void)::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+            }
+        }).detach();
+        return true;
+#endif
+    }
+};
+
+} // namespace mw::test
