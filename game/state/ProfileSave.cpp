@@ -302,6 +302,7 @@ namespace {
 // other failure may pass by the next save point.
 void tellNotWritten(SaveFile::Outcome outcome)
 {
+    if (outcome == SaveFile::Outcome::WrittenOthersKept) return; // told where the other file is kept
     if (outcome == SaveFile::Outcome::NotOursKept)
         SaveNotices::sharedInstance()->savedVillageChanged();
     else
@@ -314,6 +315,8 @@ bool Profile::SaveData()
 {
     SaveFile::Outcome outcome = SaveFile::Outcome::Written;
     const bool written = saveFile().write(TakeSnapshot(), nullptr, &outcome);
+    if (outcome == SaveFile::Outcome::WrittenOthersKept)
+        SaveNotices::sharedInstance()->othersFileKept(saveFile().takeOthersFileKeptAs());
     if (!written) {
         // The callers carry on with their step: the player hears of it here,
         // and the next save point tries again.
@@ -336,7 +339,11 @@ void Profile::Save()
 void Profile::SaveInBcg()
 {
     (void)saveFile().writeInBackground(TakeSnapshot(), [this](SaveFile::Outcome outcome) {
-        if (outcome != SaveFile::Outcome::Written) {
+        if (outcome == SaveFile::Outcome::WrittenOthersKept) {
+            RunLoop::performOnMain([this] {
+                SaveNotices::sharedInstance()->othersFileKept(saveFile().takeOthersFileKeptAs());
+            });
+        } else if (outcome != SaveFile::Outcome::Written) {
             RunLoop::performOnMain([outcome] { tellNotWritten(outcome); });
             return;
         }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -226,14 +227,25 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         if (writeHook_) writeHook_();
         // The look above came before the encode and the write: a file put in
         // place since is judged again as the new one takes its place.
-        replacing.isOwn = [this](const std::string& file) {
-            const std::optional<FileIdentity> seen = identityOf(file);
-            return seen && isKnownFile(file, *seen, true);
-        };
+        replacing.isOwn = [this](const std::string& file) { return isOwnTakenOut(file); };
+        replacedLink_.reset();
         written = !bytes.empty() &&
                   AtomicFile::write(path(), bytes, &reason, AtomicFile::FailureLog::Caller, &replacing);
     }
-    if (!written) {
+    if (!written && replacing.inPlace) {
+        // The file taken out could not be put back: the new save stays in
+        // its place, and the other file is kept beside it under a name of
+        // its own, which the player is told.
+        logLine("Save: a file was put at %s by someone else while the game saved, and could not be put back; "
+                "this save is written, and that file is kept as %s",
+                path().c_str(), replacing.keptAs.c_str());
+        {
+            std::lock_guard<std::mutex> guard(stateLock_);
+            othersFileKeptAs_ = replacing.keptAs;
+        }
+        if (outcome) *outcome = Outcome::WrittenOthersKept;
+        written = true;
+    } else if (!written) {
         if (replacing.refused) {
             // Each time: a file that came while the game saved is news.
             const std::string where = replacing.keptAs.empty() ? "where it is" : "as " + replacing.keptAs;
@@ -256,6 +268,11 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         if (outcome) *outcome = byAnother ? Outcome::NotOursKept : Outcome::Failed;
         return false;
     }
+    if (replacedLink_) {
+        logLine("Save: the link at %s, which led to %s, is replaced by the save; what it led to is left as it is",
+                path().c_str(), replacedLink_->c_str());
+        replacedLink_.reset();
+    }
     if (failing_) logLine("Save: the game is saved again");
     failing_ = false;
     newestWritten_ = order;
@@ -264,6 +281,50 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
                                  int64_t(placed.st_ctim.tv_sec), int64_t(placed.st_ctim.tv_nsec)},
                     bytes);
     return true;
+}
+
+std::string SaveFile::takeOthersFileKeptAs()
+{
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return std::exchange(othersFileKeptAs_, std::string());
+}
+
+bool SaveFile::isKeptAside(const struct stat& info) const
+{
+    if (!keptAside_ || uint64_t(info.st_dev) != keptAside_->device || uint64_t(info.st_ino) != keptAside_->inode)
+        return false;
+    // Only while the kept name still holds it: then a name of it may go.
+    struct stat kept {};
+    return ::lstat(keptAside_->name.c_str(), &kept) == 0 && uint64_t(kept.st_dev) == keptAside_->device &&
+           uint64_t(kept.st_ino) == keptAside_->inode;
+}
+
+bool SaveFile::isOwnTakenOut(const std::string& file)
+{
+    struct stat named {};
+    if (::lstat(file.c_str(), &named) != 0) return false;
+    if (S_ISLNK(named.st_mode)) {
+        // A link is replaced as what it leads to would be; one that leads
+        // nowhere holds nothing to lose. Either way what it leads to is
+        // left as it is, and the log says where it led.
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(file.c_str(), target.data(), target.size());
+        target.resize(length > 0 ? size_t(length) : 0);
+        struct stat led {};
+        if (::stat(file.c_str(), &led) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) return false;
+            replacedLink_ = target + " (where nothing is)";
+            return true;
+        }
+        const std::optional<FileIdentity> seen = identityOf(file);
+        if (!seen || !(isKnownFile(file, *seen, true) || isKeptAside(led))) return false;
+        replacedLink_ = target;
+        return true;
+    }
+    // One this saver kept under another name already loses nothing.
+    if (isKeptAside(named)) return true;
+    const std::optional<FileIdentity> seen = identityOf(file);
+    return seen && isKnownFile(file, *seen, true);
 }
 
 namespace {
@@ -331,6 +392,8 @@ bool SaveFile::mayReplace(std::string& reason, bool* byAnother)
         known_->seen = *now;
         return true;
     }
+    struct stat named {};
+    if (::lstat(path().c_str(), &named) == 0 && isKeptAside(named)) return true;
     // A save this saver never took in may be the player's only village, or
     // the backup they just put back.
     if (unreadable_) {
@@ -361,6 +424,17 @@ void SaveFile::knowCurrentFile()
     if (AtomicFile::read(path(), bytes, nullptr, kLargestSave) && identityAtPath() == seen) {
         known_->digest = digestOf(bytes.data(), bytes.size());
         known_->length = int64_t(bytes.size());
+    }
+}
+
+void SaveFile::noteKeptAside(const std::string& kept)
+{
+    // The file itself, not a link to it: keepAside links the name at the
+    // path, and so does the look that found it kept already.
+    struct stat atPath {}, underKept {};
+    if (::lstat(path().c_str(), &atPath) == 0 && ::lstat(kept.c_str(), &underKept) == 0 &&
+        atPath.st_dev == underKept.st_dev && atPath.st_ino == underKept.st_ino) {
+        keptAside_ = KeptAside{kept, uint64_t(underKept.st_dev), uint64_t(underKept.st_ino)};
     }
 }
 
@@ -439,6 +513,7 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
                 "already",
                 file.c_str(), kept.c_str());
         knowCurrentFile();
+        noteKeptAside(kept);
         return kept;
     }
     std::string failure;
@@ -454,6 +529,7 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
             file.c_str(), kept.c_str());
     // Kept under the new name, the file may now be replaced at the old one.
     knowCurrentFile();
+    noteKeptAside(kept);
     return kept;
 }
 
@@ -464,14 +540,35 @@ bool SaveFile::remove(std::string* error)
     std::string reason;
     if (mayReplace(reason) ? !linkOwedCopy(error) : !keepUnreadAsideLocked(error)) return false;
     const std::string file = path();
-    const bool deleted = ::unlink(file.c_str()) == 0;
-    if (!deleted && errno != ENOENT) {
-        refuse(error, std::string("cannot delete ") + file + ": " + std::strerror(errno));
+    // Taken out of the path before it is judged again and deleted: a file
+    // put there since the look above is put back, never deleted.
+    AtomicFile::Replacing replacing;
+    replacing.isOwn = [this](const std::string& taken) { return isOwnTakenOut(taken); };
+    replacedLink_.reset();
+    if (writeHook_) writeHook_();
+    bool deleted = false;
+    if (!AtomicFile::removeUnlessAnothers(file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller)) {
+        if (replacing.refused) {
+            const std::string where = replacing.keptAs.empty() ? "where it is" : "as " + replacing.keptAs;
+            logLine("Save: a file was put at %s by someone else while the game reset; it is kept %s, and not "
+                    "deleted",
+                    file.c_str(), where.c_str());
+            known_.reset();
+            unreadable_ = false;
+            pathWatched_ = true;
+        }
+        refuse(error, reason);
         return false;
     }
     known_.reset();
     unreadable_ = false;
-    if (deleted) logLine("Save: the save at %s is deleted", file.c_str());
+    if (replacedLink_) {
+        logLine("Save: the link at %s, which led to %s, is deleted; what it led to is left as it is", file.c_str(),
+                replacedLink_->c_str());
+        replacedLink_.reset();
+    } else if (deleted) {
+        logLine("Save: the save at %s is deleted", file.c_str());
+    }
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "foundation/KeyedArchive.h"
 #include "foundation/Value.h"
 
@@ -117,6 +119,10 @@ public:
         Written,
         Failed,      // not written (a full disk, no permission, a file it could not read or never read)
         NotOursKept, // the file on disk was changed or put there by someone else, and is kept as it is
+        // Written; a file someone else put in the save's place while it was
+        // written could not be put back, and is kept under the name that
+        // takeOthersFileKeptAs() gives.
+        WrittenOthersKept,
     };
 
     // Writes the snapshot now, on the calling thread, after any write still
@@ -128,6 +134,9 @@ public:
     // found and kept as well (see read()), and logged.
     [[nodiscard]] bool write(const SaveSnapshot& snapshot, std::string* error = nullptr,
                              Outcome* outcome = nullptr);
+    // The name the last write with Outcome::WrittenOthersKept kept the other
+    // file under, once (then ""). Any thread.
+    std::string takeOthersFileKeptAs();
     // Starts writing the snapshot on a thread of its own; `done` runs on that
     // thread afterwards with the outcome. While a write runs, the snapshot is
     // written right after it instead (a newer request replaces one still
@@ -199,7 +208,7 @@ public:
     [[nodiscard]] bool remove(std::string* error = nullptr);
 
     // Tests: runs inside every write before the file is replaced, on the
-    // writing thread.
+    // writing thread, and inside a reset before the file is taken out.
     void setWriteHookForTesting(std::function<void()> hook) { writeHook_ = std::move(hook); }
 
     // A copy of the save as it was read, kept aside by keepCopyOfPartTaken.
@@ -266,6 +275,16 @@ private:
     // refusals. A known file seen anew is remembered as seen now. With
     // writeLock_ held.
     bool mayReplace(std::string& reason, bool* byAnother = nullptr);
+    // The judge of a file taken out of the path by a write or a reset: the
+    // one this saver read or wrote (by its bytes), the one it kept under
+    // another name already (which loses nothing by losing this name), or a
+    // link that leads to such a file or nowhere (noted in replacedLink_).
+    // With writeLock_ held.
+    bool isOwnTakenOut(const std::string& file);
+    // Whether `info` is the file kept aside under keptAside_'s name, still there.
+    bool isKeptAside(const struct stat& info) const;
+    // Notes the file at the path as kept under `kept` too, when it is.
+    void noteKeptAside(const std::string& kept);
     // Notes the file now at the path as one this saver may replace, with the
     // digest of its bytes where they can be read (with writeLock_ held).
     void knowCurrentFile();
@@ -316,6 +335,17 @@ private:
     bool linkOwedCopy(std::string* error);
     // What the save taken in part lacks, while its copy could not be made.
     std::optional<std::string> owedCopy_;
+    // The unread file a new game kept under another name (with writeLock_ held).
+    struct KeptAside {
+        std::string name;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
+    std::optional<KeptAside> keptAside_;
+    // Where a link at the path that the running write or reset replaces led.
+    std::optional<std::string> replacedLink_;
+    // See takeOthersFileKeptAs (with stateLock_ held).
+    std::string othersFileKeptAs_;
 };
 
 } // namespace mw

@@ -10,10 +10,10 @@ namespace mw {
 
 namespace {
 
-Ref<AlertView> show(const char* head, const char* text)
+Ref<AlertView> show(const char* head, const char* text, const std::string& after = std::string())
 {
     LocalisationManager* strings = LocalisationManager::sharedInstance();
-    auto alert = makeRef<AlertView>(strings->getValue(head), strings->getValue(text), nullptr,
+    auto alert = makeRef<AlertView>(strings->getValue(head), strings->getValue(text) + after, nullptr,
                                     std::vector<std::string>{strings->getValue("BUTTON_OK")});
     alert->show();
     return alert;
@@ -34,7 +34,7 @@ void SaveNotices::purgeSharedInstance()
 SaveNotices::~SaveNotices()
 {
     for (AlertView* alert : {notRead_.get(), notWritten_.get(), partNotRead_.get(), notDeleted_.get(),
-                              changed_.get()}) {
+                              changed_.get(), othersFileKept_.get()}) {
         if (alert != nullptr) alert->dismissWithClickedButtonIndex(-1);
     }
 }
@@ -74,6 +74,15 @@ void SaveNotices::savedVillageChanged()
     // Every later save point meets the same file: once is enough.
     if (changed_) return;
     changed_ = show("SAVE_CHANGED_HEAD", "SAVE_CHANGED_TEXT");
+}
+
+void SaveNotices::othersFileKept(const std::string& keptAs)
+{
+    if (othersFileKept_ && othersFileKept_->isVisible()) othersFileKept_->dismissWithClickedButtonIndex(-1);
+    // The name alone: the file lies beside the save.
+    const size_t slash = keptAs.rfind('/');
+    othersFileKept_ = show("SAVE_OTHER_KEPT_HEAD", "SAVE_OTHER_KEPT_TEXT",
+                           "\n" + (slash == std::string::npos ? keptAs : keptAs.substr(slash + 1)));
 }
 
 void SaveNotices::saveNotDeleted()

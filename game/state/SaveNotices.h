@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/Ref.h"
 #include "platform/AlertView.h"
 
@@ -48,6 +50,12 @@ public:
     // another program: it is kept as it is, and no save of this run writes
     // over it. Shows "SAVE_CHANGED_HEAD" / "SAVE_CHANGED_TEXT" once a run.
     void savedVillageChanged();
+    // A save found a file another program put in the saved village's place
+    // while it was written, and could not put that file back: the village
+    // is saved, and the file is kept beside it as `keptAs`. Shows
+    // "SAVE_OTHER_KEPT_HEAD" / "SAVE_OTHER_KEPT_TEXT" followed by the kept
+    // file's name, each time (each is another file).
+    void othersFileKept(const std::string& keptAs);
     // A game reset could not delete the save, which stays as it was; a new
     // game does not write over it. Shows "SAVE_NOT_DELETED_HEAD" /
     // "SAVE_NOT_DELETED_TEXT", unless that alert is still on screen.
@@ -59,6 +67,7 @@ public:
     AlertView* partNotReadAlert() const { return partNotRead_.get(); }
     AlertView* notDeletedAlert() const { return notDeleted_.get(); }
     AlertView* changedAlert() const { return changed_.get(); }
+    AlertView* othersFileKeptAlert() const { return othersFileKept_.get(); }
 
 private:
     Ref<AlertView> notRead_;
@@ -66,6 +75,7 @@ private:
     Ref<AlertView> partNotRead_;
     Ref<AlertView> notDeleted_;
     Ref<AlertView> changed_;
+    Ref<AlertView> othersFileKept_;
 };
 
 } // namespace mw

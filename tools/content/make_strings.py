@@ -375,11 +375,12 @@ def check_fits(table, fits, frame_pictures):
         c(key, BOLD, 14, 100, lang_sizes={1: 11})
     # Alerts: 270 points wide less their margins; the title on one line.
     for key in ("SAVE_UNREADABLE_HEAD", "SAVE_PART_UNREADABLE_HEAD", "SAVE_FAILED_HEAD",
-                "SAVE_NOT_SET_ASIDE_HEAD", "SAVE_NOT_DELETED_HEAD", "SAVE_CHANGED_HEAD"):
+                "SAVE_NOT_SET_ASIDE_HEAD", "SAVE_NOT_DELETED_HEAD", "SAVE_CHANGED_HEAD",
+                "SAVE_OTHER_KEPT_HEAD"):
         c(key, BOLD, 17, 238)
     for key in ("SAVE_UNREADABLE_TEXT", "SAVE_UNREADABLE_LEFT_TEXT", "SAVE_PART_UNREADABLE_TEXT",
                 "SAVE_PART_NO_COPY_TEXT", "SAVE_FAILED_TEXT", "SAVE_NOT_SET_ASIDE_TEXT",
-                "SAVE_NOT_DELETED_TEXT", "SAVE_CHANGED_TEXT"):
+                "SAVE_NOT_DELETED_TEXT", "SAVE_CHANGED_TEXT", "SAVE_OTHER_KEPT_TEXT"):
         c(key, REGULAR, 14, 238, 150)
     # Main menu plates and the store.
     for key in ("WELCOME_TEXT", "MM_CONTINUE", "MM_NEW_GAME", "MM_OPTIONS"):

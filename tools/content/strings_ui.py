@@ -79,6 +79,13 @@ SAVE_ALERTS = {
                           "Zapisana osada została zmieniona przez inny program. Pozostaje w tej postaci, "
                           "a postęp będzie znów zapisywany dopiero wtedy, gdy gra po ponownym uruchomieniu "
                           "ją wczyta."),
+    "SAVE_OTHER_KEPT_HEAD": ("Another file kept", "Andere Datei aufbewahrt", "Zachowano inny plik"),
+    "SAVE_OTHER_KEPT_TEXT": ("Another program put a file in your saved village's place while the game saved. "
+                             "Your village is saved, and that file is kept beside it as:",
+                             "Ein anderes Programm hat beim Speichern eine Datei an die Stelle deines Dorfes "
+                             "gelegt. Dein Dorf ist gespeichert, und die Datei liegt daneben als:",
+                             "Inny program umieścił plik w miejscu zapisu osady podczas zapisywania. Osada "
+                             "jest zapisana, a ten plik leży obok jako:"),
     "SAVE_NOT_SET_ASIDE_HEAD": ("New village not saved", "Neues Dorf nicht gespeichert",
                                 "Nie zapisano nowej osady"),
     "SAVE_NOT_SET_ASIDE_TEXT": ("Your earlier saved village could not be set aside, so this new village is "

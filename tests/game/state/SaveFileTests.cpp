@@ -36,6 +36,7 @@
 #include "game/state/SaveNotices.h"
 #include "platform/AlertView.h"
 #include "tests/game/state/GameStateTestSupport.h"
+#include "tests/support/FailingExchange.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPermissionChecks.h"
@@ -1303,6 +1304,301 @@ TEST_F(SaveFileTest, AFilePutInPlaceWhileTheGameSavesIsKept)
         EXPECT_EQ(profile().GoldCount, 1234);
         SaveNotices::purgeSharedInstance();
     }
+}
+
+// The hidden names beside the save: a write's temporary files and the files
+// a trade took out of the save's place.
+std::vector<std::string> hiddenBesideTheSave()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".supersave.plist", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// A game killed right after its save traded places with a file another
+// program put there (moved in, or copied over the save in place) left that
+// file under a hidden name. The next start loads the save the game wrote,
+// and its saves keep the other file under a visible name: its bytes stay in
+// the data folder.
+TEST_F(SaveFileTest, AGameKilledRightAfterItsSaveTookAnothersFileOutLosesNoFile)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const std::vector<uint8_t>&)> put;
+    };
+    for (const Row& row : {Row{"moved in", renameIn}, Row{"copied over in place", copyOverInPlace}}) {
+        SCOPED_TRACE(row.name);
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        startNewGame();
+        profile().GoldCount = 1234;
+        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> theirs = bytesOf(SaveFile::path());
+        profile().GoldCount = 5678;
+        ASSERT_TRUE(profile().SaveData());
+        ASSERT_TRUE(changeUntilSeen(seen(SaveFile::path()), [&] { row.put(theirs); }));
+
+        // The next save, as the game writes it, killed at its judgement of the file taken out.
+        profile().GoldCount = 9999;
+        const std::string next = SaveFile::encode(savedNow());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            struct rlimit noCore {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            AtomicFile::Replacing replacing;
+            replacing.isOwn = [](const std::string&) -> bool {
+                ::raise(SIGKILL);
+                return false;
+            };
+            (void)AtomicFile::write(SaveFile::path(), next, nullptr, AtomicFile::FailureLog::Line, &replacing);
+            ::_exit(0); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "not killed at the judgement; status " << status;
+        ASSERT_EQ(hiddenBesideTheSave().size(), 1u) << "the trade did not take the file out";
+
+        // A start and two saves.
+        Profile::purgeSharedInstance();
+        ASSERT_TRUE(profile().Load());
+        EXPECT_EQ(profile().GoldCount, 9999);
+        profile().GoldCount = 1;
+        EXPECT_TRUE(profile().SaveData());
+        profile().GoldCount = 2;
+        EXPECT_TRUE(profile().SaveData());
+        const std::vector<std::string> kept = keptSaves("unread");
+        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+        EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
+        EXPECT_TRUE(log.contains("is kept as " + Paths::documentsPath(kept[0])));
+        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+        EXPECT_TRUE(savedGold(2));
+        SaveNotices::purgeSharedInstance();
+    }
+}
+
+// A save place holding what cannot be read (a pipe, a file far beyond any
+// save, a file the game may not read) is kept aside by a second link when a
+// new village starts, in this run or after a restart. The new village's
+// saves then replace the name the game has kept already: they land, the
+// next start loads them, the kept copy is untouched, and nothing is told.
+TEST_F(SaveFileTest, ANewVillageSavesBesideAnUnreadableFileItKeptByALink)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool needsPermissionChecks;
+    };
+    const Row rows[] = {
+        {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }, false},
+        {"a huge sparse file",
+         [](const std::string& at) {
+             const int fd = ::open(at.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::ftruncate(fd, off_t(40) << 20), 0);
+             ::close(fd);
+         },
+         false},
+        {"no read right",
+         [](const std::string& at) {
+             test::TempDir::writeText(at, "somebody's village");
+             ASSERT_EQ(::chmod(at.c_str(), 0), 0);
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        for (const bool restarted : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (restarted ? ", saved after a restart" : ", saved at once"));
+            GameStateScope fresh;
+            RunLoop::main().drain();
+            SaveNotices::purgeSharedInstance();
+            std::optional<test::ScopedPermissionChecks> checks;
+            if (row.needsPermissionChecks) {
+                checks.emplace();
+                if (!checks->active()) GTEST_SKIP() << "root is not held to the permission bits here";
+            }
+            ASSERT_TRUE(Paths::createDirectories(Paths::documentsDirectory()));
+            row.make(SaveFile::path());
+            struct stat before {};
+            ASSERT_EQ(::lstat(SaveFile::path().c_str(), &before), 0);
+
+            EXPECT_FALSE(profile().Load());
+            startNewGame();
+            ASSERT_TRUE(profile().KeepUnloadedSaveAside());
+            if (restarted) {
+                // The new game ends before its first save; the next start finds the file again.
+                Profile::purgeSharedInstance();
+                EXPECT_FALSE(profile().Load());
+                startNewGame();
+                ASSERT_TRUE(profile().KeepUnloadedSaveAside());
+            }
+            const std::vector<std::string> kept = keptSaves();
+            ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(kept);
+
+            ScopedLogCapture lines;
+            profile().GoldCount = 77;
+            EXPECT_TRUE(profile().SaveData());
+            profile().GoldCount = 78;
+            profile().SaveInBcg();
+            profile().saveFile().waitUntilIdle();
+            RunLoop::main().drain();
+            EXPECT_FALSE(lines.contains("not written")) << ::testing::PrintToString(lines.lines());
+            EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+            EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr);
+            Profile::purgeSharedInstance();
+            ASSERT_TRUE(profile().Load());
+            EXPECT_EQ(profile().GoldCount, 78);
+
+            EXPECT_EQ(keptSaves(), kept);
+            struct stat after {};
+            ASSERT_EQ(::lstat(Paths::documentsPath(kept[0]).c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_size, before.st_size);
+            if (checks) ::chmod(Paths::documentsPath(kept[0]).c_str(), 0644);
+            SaveNotices::purgeSharedInstance();
+        }
+    }
+}
+
+// A link in the save's place is replaced by the save as a file, with one
+// log line that names where it led: one that leads nowhere (a save linked
+// into a folder that is not mounted), and one that leads to the save the
+// game read. What it led to is left as it is.
+TEST_F(SaveFileTest, ALinkInTheSavesPlaceIsReplacedAndWhatItLedToLeftAsItIs)
+{
+    struct Row {
+        const char* name;
+        bool leadsToTheSave;
+    };
+    for (const Row& row : {Row{"leads nowhere", false}, Row{"leads to the save", true}}) {
+        SCOPED_TRACE(row.name);
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        const std::string save = SaveFile::path();
+        ASSERT_TRUE(Paths::createDirectories(Paths::documentsDirectory()));
+        const std::string target = row.leadsToTheSave ? Paths::documentsPath("elsewhere.plist")
+                                                      : Paths::documentsPath("not-mounted/supersave.plist");
+        std::vector<uint8_t> ledTo;
+        if (row.leadsToTheSave) {
+            startNewGame();
+            profile().GoldCount = 1234;
+            ASSERT_TRUE(profile().SaveData());
+            ledTo = bytesOf(save);
+            ASSERT_EQ(::rename(save.c_str(), target.c_str()), 0);
+        }
+        ASSERT_EQ(::symlink(target.c_str(), save.c_str()), 0);
+        Profile::purgeSharedInstance();
+        EXPECT_EQ(profile().Load(), row.leadsToTheSave);
+        if (!row.leadsToTheSave) startNewGame();
+
+        ScopedLogCapture lines;
+        profile().GoldCount = 42;
+        EXPECT_TRUE(profile().SaveData());
+        profile().GoldCount = 43;
+        EXPECT_TRUE(profile().SaveData());
+        ASSERT_EQ(lines.lines().size(), 1u) << ::testing::PrintToString(lines.lines());
+        EXPECT_NE(lines.lines()[0].find("which led to " + target), std::string::npos) << lines.lines()[0];
+        EXPECT_FALSE(std::filesystem::is_symlink(save));
+        EXPECT_TRUE(savedGold(43));
+        if (row.leadsToTheSave) {
+            EXPECT_TRUE(bytesOf(target) == ledTo);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(Paths::documentsPath("not-mounted")));
+        }
+        EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+        EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
+        SaveNotices::purgeSharedInstance();
+    }
+}
+
+// When a file another program put in place while the game saved cannot be
+// put back (the trade back fails: an I/O error), the save stays in its
+// place: the game knows it as its own, so the next saves land, and the
+// player is told the name the other file is kept under.
+TEST_F(SaveFileTest, AFileThatCannotBePutBackIsKeptAsideAndTheSaveIsTheGamesOwn)
+{
+    startNewGame();
+    profile().GoldCount = 1234;
+    ASSERT_TRUE(profile().SaveData());
+    const std::vector<uint8_t> theirs = bytesOf(SaveFile::path());
+    profile().GoldCount = 5678;
+    ASSERT_TRUE(profile().SaveData());
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string said;
+        std::string why;
+        if (!test::FailingExchange().start(2, EIO, why)) {
+            said = "skip: " + why;
+        } else {
+            int hooked = 0;
+            profile().saveFile().setWriteHookForTesting([&] {
+                if (++hooked == 1) renameIn(theirs);
+            });
+            profile().GoldCount = 42;
+            EXPECT_TRUE(profile().SaveData());
+            profile().saveFile().setWriteHookForTesting(nullptr);
+            const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+            said = told ? told->message : "nothing told";
+            EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+            profile().GoldCount = 43;
+            EXPECT_TRUE(profile().SaveData()) << "the game's own save is refused";
+        }
+        (void)!::write(channel[1], said.data(), said.size());
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (said.rfind("skip: ", 0) == 0) GTEST_SKIP() << said;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a check failed in the child: " << said;
+
+    const std::vector<std::string> kept = keptSaves("unread");
+    ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+    EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
+    const std::string text = LocalisationManager::sharedInstance()->getValue("SAVE_OTHER_KEPT_TEXT");
+    EXPECT_EQ(said, text + "\n" + kept[0]);
+    EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    Profile::purgeSharedInstance();
+    ASSERT_TRUE(profile().Load());
+    EXPECT_EQ(profile().GoldCount, 43);
+}
+
+// A file another program puts in the save's place while a reset runs (after
+// its look at the file, before the delete) is never the one deleted: the
+// reset takes the file out, finds it another's, puts it back and says it
+// did not delete the save.
+TEST_F(SaveFileTest, AResetNeverDeletesAFilePutInPlaceWhileItRuns)
+{
+    startNewGame();
+    profile().GoldCount = 1234;
+    ASSERT_TRUE(profile().SaveData());
+    const std::vector<uint8_t> theirs = bytesOf(SaveFile::path());
+    profile().GoldCount = 5678;
+    ASSERT_TRUE(profile().SaveData());
+    profile().saveFile().setWriteHookForTesting([&] { renameIn(theirs); });
+    std::string error;
+    EXPECT_FALSE(profile().saveFile().remove(&error));
+    profile().saveFile().setWriteHookForTesting(nullptr);
+    EXPECT_NE(error.find("not deleted"), std::string::npos) << error;
+    EXPECT_TRUE(bytesOf(SaveFile::path()) == theirs);
+    EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
+    EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    EXPECT_TRUE(log.contains("while the game reset")) << ::testing::PrintToString(log.lines());
 }
 
 } // namespace
