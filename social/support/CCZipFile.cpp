@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +25,8 @@ namespace mw {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
+// What the central record holds for a size written to its zip64 extra field instead.
+constexpr ZPOS64_T kZip64SizeInExtraField = 0xffffffffu;
 
 unzFile reader(void* handle) { return static_cast<unzFile>(handle); }
 zipFile writer(void* handle) { return static_cast<zipFile>(handle); }
@@ -105,8 +108,10 @@ bool readAt(int fd, uint64_t offset, uint8_t* into, size_t size)
 // The size of the central directory as the library takes it: from the zip64
 // end record when a zip64 locator points at one, else from the end record,
 // each found as the library finds it (the signature nearest the file's end
-// within its last 65,535 bytes, not at its first byte). Nullopt when there is
-// none to read.
+// within its last 65,535 bytes). Its first byte is looked at too: an archive of
+// no entries is an end record alone, which some versions of the library take
+// there (the one at hand takes a record at offset 0 for none and does not
+// open the archive, so it never asks). Nullopt when there is none to read.
 std::optional<uint64_t> centralDirectorySize(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -119,7 +124,7 @@ std::optional<uint64_t> centralDirectorySize(const std::string& path)
         std::vector<uint8_t> tail(static_cast<size_t>(fileSize - start));
         // "PK", kind, kind + 1: 5 the end record, 6 the zip64 locator.
         const auto lastSignature = [&](uint8_t kind) -> std::optional<uint64_t> {
-            for (size_t end = tail.size(); end >= 4 && start + end - 4 > 0; --end) {
+            for (size_t end = tail.size(); end >= 4; --end) {
                 const uint8_t* at = &tail[end - 4];
                 if (at[0] == 'P' && at[1] == 'K' && at[2] == kind && at[3] == kind + 1) return start + end - 4;
             }
@@ -422,20 +427,30 @@ std::optional<std::string> CCZipFile::dataOfSpecifiedFile(const std::string& nam
     unzFile zip = reader(unzFile_);
     if (unzLocateFile(zip, name.c_str(), caseSensitive ? 1 : 2) != UNZ_OK) return std::nullopt;
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.uncompressed_size > limit || unzOpenCurrentFile(zip) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return std::nullopt;
+    }
+    // The library takes no size from a central record's zip64 extra field:
+    // an entry that keeps its size there (every entry of a `zip -fz` archive)
+    // reports 0xFFFFFFFF, which says nothing, and only the bound on what is
+    // read holds.
+    const bool sizeKnown = info.uncompressed_size != kZip64SizeInExtraField;
+    if ((sizeKnown && info.uncompressed_size > limit) || unzOpenCurrentFile(zip) != UNZ_OK) {
         return std::nullopt;
     }
     std::string data;
     std::vector<char> block(kBlockSize);
+    uLong checksum = crc32(0, nullptr, 0);
     int got = 0;
     while ((got = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()))) > 0) {
         if (data.size() + static_cast<size_t>(got) > limit) break;
         data.append(block.data(), static_cast<size_t>(got));
+        checksum = crc32(checksum, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(got));
     }
-    // Closing checks the checksum of an entry read to its end.
+    // Closing checks the checksum only of an entry read to the size the
+    // library knows; an entry of unknown size is checked here.
     const bool whole = got == 0;
-    if (unzCloseCurrentFile(zip) != UNZ_OK || !whole) return std::nullopt;
+    if (unzCloseCurrentFile(zip) != UNZ_OK || !whole || checksum != info.crc) return std::nullopt;
     return data;
 }
 

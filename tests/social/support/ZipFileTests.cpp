@@ -69,6 +69,101 @@ void writeArchive(const std::string& path, const std::vector<Entry>& entries)
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
+void putLittleEndian(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
+}
+
+// The entry's data as a deflated zip entry holds it: a raw deflate stream.
+std::string rawDeflate(const std::string& data)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// An archive laid out as `zip -fz` writes one: each local header gives both
+// sizes only in its zip64 extra field, each central record its compressed
+// size and, in its zip64 extra field, the uncompressed one (0xFFFFFFFF in the
+// record), and a zip64 end record holds where the directory starts.
+std::string zip64Archive(const std::vector<Entry>& entries)
+{
+    constexpr uint64_t kInExtraField = 0xffffffff;
+    constexpr uint64_t kDosDate = (2020 - 1980) << 9 | 1 << 5 | 1; // 2020-01-01
+    std::string archive;
+    std::string directory;
+    for (const Entry& entry : entries) {
+        const std::string data = entry.method == Z_DEFLATED ? rawDeflate(entry.data) : entry.data;
+        const uint64_t crc = crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                   static_cast<uInt>(entry.data.size()));
+        const uint64_t offset = archive.size();
+        putLittleEndian(archive, 0x04034b50, 4);
+        for (const uint64_t field : {45, 0}) putLittleEndian(archive, field, 2); // version needed, flags
+        putLittleEndian(archive, static_cast<uint64_t>(entry.method), 2);
+        putLittleEndian(archive, 0, 2); // time
+        putLittleEndian(archive, kDosDate, 2);
+        putLittleEndian(archive, crc, 4);
+        putLittleEndian(archive, kInExtraField, 4);
+        putLittleEndian(archive, kInExtraField, 4);
+        putLittleEndian(archive, entry.name.size(), 2);
+        putLittleEndian(archive, 20, 2);
+        archive += entry.name;
+        for (const auto& [value, bytes] : {std::pair<uint64_t, int>{1, 2}, {16, 2}, {entry.data.size(), 8},
+                                          {data.size(), 8}}) {
+            putLittleEndian(archive, value, bytes);
+        }
+        archive += data;
+
+        putLittleEndian(directory, 0x02014b50, 4);
+        // Made by, version needed, flags.
+        for (const uint64_t field : {0x031e, 45, 0}) putLittleEndian(directory, field, 2);
+        putLittleEndian(directory, static_cast<uint64_t>(entry.method), 2);
+        putLittleEndian(directory, 0, 2);
+        putLittleEndian(directory, kDosDate, 2);
+        putLittleEndian(directory, crc, 4);
+        putLittleEndian(directory, data.size(), 4);
+        putLittleEndian(directory, kInExtraField, 4);
+        putLittleEndian(directory, entry.name.size(), 2);
+        putLittleEndian(directory, 12, 2);
+        for (int field = 0; field < 3; ++field) putLittleEndian(directory, 0, 2); // comment, disk, internal
+        putLittleEndian(directory, 0, 4);                                           // external attributes
+        putLittleEndian(directory, offset, 4);
+        directory += entry.name;
+        for (const auto& [value, bytes] : {std::pair<uint64_t, int>{1, 2}, {8, 2}, {entry.data.size(), 8}}) {
+            putLittleEndian(directory, value, bytes);
+        }
+    }
+    const uint64_t directoryOffset = archive.size();
+    archive += directory;
+    const uint64_t end64Offset = archive.size();
+    putLittleEndian(archive, 0x06064b50, 4);
+    putLittleEndian(archive, 44, 8);
+    for (const uint64_t field : {0x031e, 45}) putLittleEndian(archive, field, 2);
+    for (const uint64_t disk : {0, 0}) putLittleEndian(archive, disk, 4);
+    for (const uint64_t field : {entries.size(), entries.size(), directory.size(), directoryOffset}) {
+        putLittleEndian(archive, field, 8);
+    }
+    putLittleEndian(archive, 0x07064b50, 4); // the zip64 locator: its disk, where the record is, one disk
+    putLittleEndian(archive, 0, 4);
+    putLittleEndian(archive, end64Offset, 8);
+    putLittleEndian(archive, 1, 4);
+    putLittleEndian(archive, 0x06054b50, 4);
+    for (int disk = 0; disk < 2; ++disk) putLittleEndian(archive, 0, 2);
+    for (int count = 0; count < 2; ++count) putLittleEndian(archive, entries.size(), 2);
+    putLittleEndian(archive, directory.size(), 4);
+    putLittleEndian(archive, kInExtraField, 4); // the directory's offset is in the zip64 record
+    putLittleEndian(archive, 0, 2);
+    return archive;
+}
+
 std::string readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -173,6 +268,13 @@ TEST_F(ZipFileTest, AnEntryIsReadIntoMemoryWholeAndCheckedOrNotAtAll)
     ASSERT_NE(data, std::string::npos);
     damaged[data + 1000] = static_cast<char>(damaged[data + 1000] ^ 0x5A);
     writeBytes(scratch_.file("damaged.zip"), damaged);
+    const std::string row = "{\"items\":[{\"type\":\"label\",\"x\":4,\"y\":4,\"w\":120,\"h\":20}]}";
+    const std::string zip64 =
+        zip64Archive({{"theme/", "", 0}, {"theme/Row.ctd", row}, {"theme/big.bin", big, 0}});
+    writeBytes(scratch_.file("zip64.zip"), zip64);
+    std::string zip64Damaged = zip64;
+    zip64Damaged[zip64.find(big.substr(0, 16)) + 1000] ^= 0x5A;
+    writeBytes(scratch_.file("zip64-damaged.zip"), zip64Damaged);
     struct Case {
         const char* name;
         std::string archive;
@@ -187,6 +289,13 @@ TEST_F(ZipFileTest, AnEntryIsReadIntoMemoryWholeAndCheckedOrNotAtAll)
         {"an entry not there", archive_, "theme/none.ctd", 100, std::nullopt},
         {"an entry whose checksum does not match", scratch_.file("damaged.zip"), "theme/big.bin", big.size(),
          std::nullopt},
+        // The library reports such an entry's size as 0xFFFFFFFF and checks no checksum at its close.
+        {"a zip64 entry, deflated", scratch_.file("zip64.zip"), "theme/row.ctd", 100, row},
+        {"a zip64 entry of exactly the limit", scratch_.file("zip64.zip"), "theme/big.bin", big.size(), big},
+        {"a zip64 entry larger than the limit", scratch_.file("zip64.zip"), "theme/big.bin", big.size() - 1,
+         std::nullopt},
+        {"a zip64 entry whose checksum does not match", scratch_.file("zip64-damaged.zip"), "theme/big.bin",
+         big.size(), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +303,45 @@ TEST_F(ZipFileTest, AnEntryIsReadIntoMemoryWholeAndCheckedOrNotAtAll)
         ASSERT_TRUE(zip.UnzipOpenFile(c.archive));
         EXPECT_EQ(zip.dataOfSpecifiedFile(c.entry, false, c.limit), c.bytes);
         EXPECT_TRUE(tree(scratch_.path() + "/out").empty()) << "nothing is written";
+    }
+}
+
+// An archive of no entries is an end record alone. The reader's own look at
+// that record must find it wherever the library does, or the archive would be
+// refused as too costly where the library opens it; opened, it has no root
+// folder. (The library at hand finds no record at the file's first byte.)
+TEST_F(ZipFileTest, AnArchiveOfNoEntriesOpensWhereTheLibraryOpensIt)
+{
+    std::string endRecord;
+    putLittleEndian(endRecord, 0x06054b50, 4);
+    endRecord += std::string(18, '\0');
+    std::string commented = endRecord;
+    commented[20] = 7;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"an end record alone, as zip writes it", endRecord},
+        {"an end record with a comment", commented + "comment"},
+        {"an end record behind a stub", "#!stub\n" + endRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(archive_, c.bytes);
+        unzFile raw = unzOpen64(archive_.c_str());
+        const bool libraryOpens = raw != nullptr;
+        if (raw) unzClose(raw);
+        CCZipFile zip;
+        RecordingDelegate delegate;
+        zip.setDelegate(&delegate);
+        EXPECT_EQ(zip.UnzipOpenFile(archive_), libraryOpens);
+        EXPECT_EQ(delegate.messages, std::vector<std::string>{}) << "nothing refused as too costly";
+        if (!libraryOpens) continue;
+        EXPECT_EQ(zip.rootDirectory(), "");
+        EXPECT_EQ(delegate.messages, std::vector<std::string>{"Failed"});
+        EXPECT_FALSE(zip.hasEntry("theme/master.ctd", false));
+        EXPECT_EQ(zip.dataOfSpecifiedFile("theme/master.ctd", false, 100), std::nullopt);
     }
 }
 
