@@ -1,6 +1,7 @@
-// Opens arbitrary bytes as a zip archive, asks its root folder and extracts
-// every entry, one by one and as a whole, into a scratch folder. Nothing may
-// appear outside that folder, and no temporary file may stay behind.
+// Opens arbitrary bytes as a zip archive, asks its root folder, reads its
+// first entries into memory and extracts every entry, one by one and as a
+// whole, into a scratch folder. Nothing may appear outside that folder, and
+// no temporary file may stay behind.
 #include <unzip.h>
 
 #include <algorithm>
@@ -29,6 +30,9 @@ constexpr size_t kEntriesExtractedByName = 2;
 // The reader bounds its own cost (CCZipFile::directoryBudget); this
 // bounds the files one run writes, so that an input stays quick to try.
 constexpr size_t kMostEntries = 64;
+// What an entry read into memory may hold, as the theme bounds its files but
+// smaller, so that an input that inflates far stays quick to try.
+constexpr size_t kLargestEntryInMemory = 1 << 20;
 
 [[noreturn]] void escaped(const std::string& what)
 {
@@ -162,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)zip.rootDirectory();
         for (size_t i = 0; i < names.size() && i < kEntriesExtractedByName; ++i) {
             (void)zip.UnzipSpecifiedFile(names[i], target.string(), true);
+            (void)zip.dataOfSpecifiedFile(names[i], true, kLargestEntryInMemory);
         }
         (void)zip.UnzipFileTo(target.string(), true);
         zip.UnzipCloseFile();

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the social client's fuzz targets: JSON texts,
-zip archives (theme-like, hostile names, stored and deflated entries),
+zip archives (theme-like, hostile names, stored and deflated entries, zip64, empty),
 desktop keychain files, Set-Cookie lines and the social data store's file. The same bytes on every run.
 
 Usage: tools/make_social_fuzz_seeds.py [repository root]
@@ -8,8 +8,10 @@ Usage: tools/make_social_fuzz_seeds.py [repository root]
 import io
 import os
 import plistlib
+import struct
 import sys
 import zipfile
+import zlib
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
@@ -53,6 +55,37 @@ def zip_bytes(entries, method=zipfile.ZIP_DEFLATED):
     return buffer.getvalue()
 
 
+def zip64_bytes(entries):
+    """An archive laid out as `zip -fz` writes one: each local header gives both sizes only in its zip64
+    extra field, each central record its compressed size and, in its zip64 extra field, the uncompressed
+    one (0xFFFFFFFF in the record); a zip64 end record holds where the directory starts."""
+    unknown = 0xFFFFFFFF
+    dos_time = DATE[3] << 11 | DATE[4] << 5 | DATE[5] // 2
+    dos_date = (DATE[0] - 1980) << 9 | DATE[1] << 5 | DATE[2]
+    archive, directory = b"", b""
+    for name, data in entries:
+        name = name.encode("utf-8")
+        compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+        packed = compressor.compress(data) + compressor.flush()
+        crc = zlib.crc32(data)
+        offset = len(archive)
+        archive += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 8, dos_time, dos_date, crc, unknown,
+                               unknown, len(name), 20) + name
+        archive += struct.pack("<HHQQ", 1, 16, len(data), len(packed)) + packed
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 0x031E, 45, 0, 8, dos_time, dos_date, crc,
+                                 len(packed), unknown, len(name), 12, 0, 0, 0, 0, offset) + name
+        directory += struct.pack("<HHQ", 1, 8, len(data))
+    start = len(archive)
+    archive += directory
+    end64 = len(archive)
+    archive += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 0x031E, 45, 0, 0, len(entries), len(entries),
+                           len(directory), start)
+    archive += struct.pack("<IIQI", 0x07064B50, 0, end64, 1)
+    archive += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(directory), unknown,
+                           0)
+    return archive
+
+
 def zip_seeds():
     theme = [("theme/", b""), ("theme/master.ctd", b'{"background":"102030"}'),
              ("theme/pulltab/config.ctd", b'{"items":[]}'), ("theme/images/tab.png", bytes(range(64)))]
@@ -62,6 +95,8 @@ def zip_seeds():
     write("zip_archive", "hostile.zip", zip_bytes([("../x", b"x"), ("a/../../y", b"y"), ("/tmp/z", b"z"),
                                                    ("C:\\w", b"w"), ("ok.txt", b"ok")]))
     write("zip_archive", "file_first.zip", zip_bytes([("readme.txt", b"hello"), ("theme/", b"")]))
+    write("zip_archive", "zip64.zip", zip64_bytes(theme))
+    write("zip_archive", "empty.zip", zip_bytes([]))
 
 
 def keychain_seeds():
