@@ -74,7 +74,8 @@ bool isHiddenNameOf(const std::string& entry, const std::string& target, const c
     const size_t infixLength = std::strlen(infix);
     const size_t prefixLength = 1 + target.size() + infixLength;
     return entry.size() == prefixLength + kTempSuffixLength && entry[0] == '.' &&
-           entry.compare(1, target.size(), target) == 0 && entry.compare(1 + target.size(), infixLength, infix) == 0;
+           entry.compare(1, target.size(), target) == 0 &&
+           entry.compare(1 + target.size(), infixLength, infix) == 0;
 }
 
 bool isTempNameOf(const std::string& entry, const std::string& target)
@@ -89,11 +90,19 @@ bool isTempNameOf(const std::string& entry, const std::string& target)
 // (in this process or another) is between its trade and its judgement.
 class FolderLock {
 public:
-    FolderLock(const std::string& folder, int operation)
+    enum class Wait { Briefly, Not };
+    // `operation`: LOCK_SH or LOCK_EX. A writer waits a little for a
+    // clean-up to end; past that (a program that holds the folder for good)
+    // it goes on without the lock rather than hang the game.
+    FolderLock(const std::string& folder, int operation, Wait wait)
     {
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        while ((held_ = ::flock(fd_, operation) == 0) == false && errno == EINTR) {
+        for (int waited = 0;; ++waited) {
+            held_ = ::flock(fd_, operation | LOCK_NB) == 0;
+            if (held_ || (errno != EWOULDBLOCK && errno != EINTR) || wait == Wait::Not || waited >= 2000)
+                return;
+            ::usleep(1000);
         }
     }
     ~FolderLock()
@@ -126,6 +135,32 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
                             const char* verb, bool& moved, std::string* error, AtomicFile::FailureLog log);
 bool syncFolder(const std::string& folder);
 
+// Another name of the file under `taken` beside `target`: one that starts
+// with "<target>." as the names files are kept under do, or "".
+std::string visibleNameOf(const std::string& folder, const std::string& target, const std::string& taken)
+{
+    struct stat info {};
+    if (::lstat(taken.c_str(), &info) != 0 || info.st_nlink < 2 || S_ISDIR(info.st_mode))
+        return std::string();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return std::string();
+    std::string found;
+    const std::string stem = target + ".";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        struct stat other {};
+        const std::string candidate = folder + "/" + name;
+        if (::lstat(candidate.c_str(), &other) == 0 && other.st_dev == info.st_dev &&
+            other.st_ino == info.st_ino) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 // The tag a file taken out of the path is kept under when its writer died
 // before it judged it: the one a writer keeps another's file under.
 const std::string kTakenOutTag = AtomicFile::Replacing().keepTag;
@@ -139,11 +174,21 @@ void settleTakenOut(const std::string& folder, const std::string& target, const 
 {
     const std::string path = folder + "/" + target;
     const std::string taken = folder + "/" + name;
+    const std::string keptAlready = visibleNameOf(folder, target, taken);
+    if (!keptAlready.empty()) {
+        // The writer died between keeping it and dropping this name.
+        if (::unlink(taken.c_str()) == 0)
+            logLine(
+                "AtomicFile: removed %s, which a writer that did not finish took out of %s; it is kept as %s",
+                taken.c_str(), path.c_str(), keptAlready.c_str());
+        return;
+    }
     if (sameBytes(taken, path)) {
         if (::unlink(taken.c_str()) == 0)
-            logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; the file there "
-                    "holds the same bytes",
-                    taken.c_str(), path.c_str());
+            logLine(
+                "AtomicFile: removed %s, which a writer that did not finish took out of %s; the file there "
+                "holds the same bytes",
+                taken.c_str(), path.c_str());
         return;
     }
     bool moved = false;
@@ -192,7 +237,7 @@ void removeStaleTemporaries(const std::string& folder, const std::string& target
     }
     ::closedir(dir);
     if (takenOut.empty()) return;
-    const FolderLock sweeping(folder, LOCK_EX | LOCK_NB);
+    const FolderLock sweeping(folder, LOCK_EX, FolderLock::Wait::Not);
     if (!sweeping.held()) return; // a writer is at work: a later write settles them
     for (const std::string& name : takenOut) settleTakenOut(folder, target, name);
 }
@@ -522,7 +567,8 @@ std::string keepTakenOut(const std::string& taken, const std::string& path, cons
         if (!moved) ::unlink(taken.c_str());
         return kept;
     }
-    logLine("AtomicFile: the file taken out of %s stays as %s: %s", path.c_str(), taken.c_str(), failure.c_str());
+    logLine(
+        "AtomicFile: the file taken out of %s stays as %s: %s", path.c_str(), taken.c_str(), failure.c_str());
     return taken;
 }
 
@@ -594,7 +640,7 @@ std::string placeUnlessAnothers(std::string& current, const std::string& path, i
         if (!trading) {
             // Traded from a name of its own: the file taken out lands there,
             // where no clean-up of temporary files reaches it.
-            trading = std::make_unique<FolderLock>(folderOf(path), LOCK_SH);
+            trading = std::make_unique<FolderLock>(folderOf(path), LOCK_SH, FolderLock::Wait::Briefly);
             std::string out;
             if (!moveToTakenOutName(current, path, out)) return errnoText("cannot replace", path);
             current = out;
@@ -615,7 +661,7 @@ bool AtomicFile::removeUnlessAnothers(const std::string& path, Replacing& replac
     if (removed) *removed = false;
     const std::string folder = folderOf(path);
     removeStaleTemporaries(folder, nameOf(path));
-    const FolderLock trading(folder, LOCK_SH);
+    const FolderLock trading(folder, LOCK_SH, FolderLock::Wait::Briefly);
     std::string taken;
     if (!moveToTakenOutName(path, path, taken)) {
         if (errno == ENOENT) return true;

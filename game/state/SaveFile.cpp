@@ -269,8 +269,9 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         return false;
     }
     if (replacedLink_) {
-        logLine("Save: the link at %s, which led to %s, is replaced by the save; what it led to is left as it is",
-                path().c_str(), replacedLink_->c_str());
+        logLine(
+            "Save: the link at %s, which led to %s, is replaced by the save; what it led to is left as it is",
+            path().c_str(), replacedLink_->c_str());
         replacedLink_.reset();
     }
     if (failing_) logLine("Save: the game is saved again");
@@ -291,7 +292,8 @@ std::string SaveFile::takeOthersFileKeptAs()
 
 bool SaveFile::isKeptAside(const struct stat& info) const
 {
-    if (!keptAside_ || uint64_t(info.st_dev) != keptAside_->device || uint64_t(info.st_ino) != keptAside_->inode)
+    if (!keptAside_ || uint64_t(info.st_dev) != keptAside_->device ||
+        uint64_t(info.st_ino) != keptAside_->inode)
         return false;
     // Only while the kept name still holds it: then a name of it may go.
     struct stat kept {};
@@ -547,7 +549,8 @@ bool SaveFile::remove(std::string* error)
     replacedLink_.reset();
     if (writeHook_) writeHook_();
     bool deleted = false;
-    if (!AtomicFile::removeUnlessAnothers(file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller)) {
+    if (!AtomicFile::removeUnlessAnothers(
+            file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller)) {
         if (replacing.refused) {
             const std::string where = replacing.keptAs.empty() ? "where it is" : "as " + replacing.keptAs;
             logLine("Save: a file was put at %s by someone else while the game reset; it is kept %s, and not "
@@ -563,8 +566,8 @@ bool SaveFile::remove(std::string* error)
     known_.reset();
     unreadable_ = false;
     if (replacedLink_) {
-        logLine("Save: the link at %s, which led to %s, is deleted; what it led to is left as it is", file.c_str(),
-                replacedLink_->c_str());
+        logLine("Save: the link at %s, which led to %s, is deleted; what it led to is left as it is",
+            file.c_str(), replacedLink_->c_str());
         replacedLink_.reset();
     } else if (deleted) {
         logLine("Save: the save at %s is deleted", file.c_str());

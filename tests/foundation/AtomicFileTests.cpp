@@ -621,14 +621,16 @@ TEST(AtomicFileTest, AFileTakenOutByAWriterKilledRightAfterTheTradeIsKept)
             ::setrlimit(RLIMIT_CORE, &noCore);
             AtomicFile::Replacing replacing;
             replacing.isOwn = [](const std::string&) -> bool { ::raise(SIGKILL); return false; };
-            (void)AtomicFile::write(path, std::string("new"), nullptr, AtomicFile::FailureLog::Line, &replacing);
+            (void)AtomicFile::write(
+                path, std::string("new"), nullptr, AtomicFile::FailureLog::Line, &replacing);
             ::_exit(0); // not reached
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed at its judgement; status " << status;
         ASSERT_EQ(TempDir::readText(path), "new");
-        ASSERT_EQ(holding(dir, row.theirs).size(), row.kept ? 1u : 2u) << "the trade did not take the file out";
+        ASSERT_EQ(holding(dir, row.theirs).size(), row.kept ? 1u : 2u)
+            << "the trade did not take the file out";
 
         // A start and two saves, each judging its own file by its bytes.
         ScopedLogCapture log;
@@ -646,7 +648,8 @@ TEST(AtomicFileTest, AFileTakenOutByAWriterKilledRightAfterTheTradeIsKept)
         if (row.kept) {
             EXPECT_EQ(names[1].rfind("save.plist.unread-", 0), 0u) << names[1];
             EXPECT_EQ(TempDir::readText(dir.file(names[1])), row.theirs);
-            EXPECT_TRUE(log.contains("is kept as " + dir.file(names[1]))) << ::testing::PrintToString(log.lines());
+            EXPECT_TRUE(log.contains("is kept as " + dir.file(names[1])))
+                << ::testing::PrintToString(log.lines());
         } else {
             EXPECT_TRUE(log.contains("holds the same bytes")) << ::testing::PrintToString(log.lines());
         }
@@ -672,7 +675,8 @@ TEST(AtomicFileTest, ACleanUpDuringAJudgementLeavesTheFileTakenOut)
         const char* name;
         std::function<void(const std::string&)> cleanUp;
     };
-    for (const Row& row : {Row{"another process", cleanUpInAChild}, Row{"another thread", cleanUpOnAThread}}) {
+    for (const Row& row :
+        {Row {"another process", cleanUpInAChild}, Row {"another thread", cleanUpOnAThread}}) {
         SCOPED_TRACE(row.name);
         TempDir dir;
         const std::string path = dir.file("save.plist");
@@ -686,12 +690,15 @@ TEST(AtomicFileTest, ACleanUpDuringAJudgementLeavesTheFileTakenOut)
         EXPECT_EQ(TempDir::readText(path), "third");
         ASSERT_FALSE(write.replacing.keptAs.empty());
         EXPECT_EQ(TempDir::readText(write.replacing.keptAs), "another's");
-        EXPECT_EQ(holding(dir, "another's"), std::vector<std::string>{write.replacing.keptAs.substr(dir.path().size() + 1)});
+        EXPECT_EQ(holding(dir, "another's"),
+            std::vector<std::string> {write.replacing.keptAs.substr(dir.path().size() + 1)});
     }
 }
 
 // A clean-up leaves the files taken out by a writer that still lives (it
-// holds the folder's lock), and settles them once that writer is gone.
+// holds the folder's lock), and settles them once that writer is gone; one
+// that writer had kept under a visible name already loses its hidden name
+// alone, and is not kept twice.
 TEST(AtomicFileTest, AFileTakenOutIsSettledOnlyOnceNoWriterHoldsTheFolder)
 {
     TempDir dir;
@@ -699,18 +706,25 @@ TEST(AtomicFileTest, AFileTakenOutIsSettledOnlyOnceNoWriterHoldsTheFolder)
     ASSERT_TRUE(AtomicFile::write(path, std::string("own")));
     TempDir::writeText(dir.file(".save.plist.out-Ab12Cd"), "another's");
     TempDir::writeText(dir.file(".other.plist.out-Ab12Cd"), "not of this file");
+    TempDir::writeText(dir.file("save.plist.unread-20000101T000000Z"), "kept before");
+    ASSERT_EQ(::link(dir.file("save.plist.unread-20000101T000000Z").c_str(),
+                  dir.file(".save.plist.out-Kept00").c_str()),
+        0);
     const int writer = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_SH), 0);
     ASSERT_TRUE(AtomicFile::write(path, std::string("second")));
     EXPECT_EQ(TempDir::readText(dir.file(".save.plist.out-Ab12Cd")), "another's");
+    EXPECT_EQ(TempDir::readText(dir.file(".save.plist.out-Kept00")), "kept before");
     ::close(writer);
     ASSERT_TRUE(AtomicFile::write(path, std::string("third")));
     const std::vector<std::string> names = dir.entries();
-    ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
     EXPECT_EQ(names[0], ".other.plist.out-Ab12Cd");
-    EXPECT_EQ(names[2].rfind("save.plist.unread-", 0), 0u) << names[2];
-    EXPECT_EQ(TempDir::readText(dir.file(names[2])), "another's");
+    EXPECT_EQ(names[2], "save.plist.unread-20000101T000000Z");
+    EXPECT_EQ(TempDir::readText(dir.file(names[2])), "kept before");
+    EXPECT_EQ(names[3].rfind("save.plist.unread-", 0), 0u) << names[3];
+    EXPECT_EQ(TempDir::readText(dir.file(names[3])), "another's");
 }
 
 // When the trade back fails (an I/O error, say) while the new file still
@@ -727,8 +741,8 @@ TEST(AtomicFileTest, AFailedTradeBackKeepsTheOtherFileAsideAndTellsTheNewOneIsIn
         AtomicFile::Replacing replacing;
         replacing.isOwn = [](const std::string&) { return false; };
         std::string error;
-        const bool written = AtomicFile::write(path, std::string("new"), &error, AtomicFile::FailureLog::Caller,
-                                               &replacing);
+        const bool written
+            = AtomicFile::write(path, std::string("new"), &error, AtomicFile::FailureLog::Caller, &replacing);
         struct stat there {};
         EXPECT_EQ(::stat(path.c_str(), &there), 0);
         EXPECT_EQ(replacing.placed.st_ino, there.st_ino) << "placed is not the file in place";
@@ -786,7 +800,8 @@ TEST(AtomicFileTest, ADeleteTakesTheFileOutBeforeItJudgesIt)
         EXPECT_EQ(done, row.own || !row.before) << error;
         EXPECT_EQ(removed, row.removed);
         EXPECT_EQ(replacing.refused, row.before && !row.own);
-        EXPECT_EQ(judged, row.before ? std::vector<std::string>{".save.plist.out-"} : std::vector<std::string>{});
+        EXPECT_EQ(
+            judged, row.before ? std::vector<std::string> {".save.plist.out-"} : std::vector<std::string> {});
         EXPECT_EQ(std::filesystem::exists(path), row.after != nullptr);
         if (row.after) EXPECT_EQ(TempDir::readText(path), row.after);
         std::vector<std::string> names = dir.entries();

@@ -1355,7 +1355,8 @@ TEST_F(SaveFileTest, AGameKilledRightAfterItsSaveTookAnothersFileOutLosesNoFile)
                 ::raise(SIGKILL);
                 return false;
             };
-            (void)AtomicFile::write(SaveFile::path(), next, nullptr, AtomicFile::FailureLog::Line, &replacing);
+            (void)AtomicFile::write(
+                SaveFile::path(), next, nullptr, AtomicFile::FailureLog::Line, &replacing);
             ::_exit(0); // not reached
         }
         int status = 0;
@@ -1560,7 +1561,8 @@ TEST_F(SaveFileTest, AFileThatCannotBePutBackIsKeptAsideAndTheSaveIsTheGamesOwn)
     ::close(channel[1]);
     std::string said;
     char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
     ::close(channel[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
