@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include <fcntl.h>
@@ -654,6 +657,64 @@ TEST(AtomicFileTest, AFileTakenOutByAWriterKilledRightAfterTheTradeIsKept)
             EXPECT_TRUE(log.contains("holds the same bytes")) << ::testing::PrintToString(log.lines());
         }
     }
+}
+
+// A writer killed at any moment while it trades places with another
+// program's file again and again (it finds it another's each time) never
+// costs that file: after a start and two writes, its bytes are still in
+// the folder, and nothing hidden is left. The judge takes half a
+// millisecond, as a read and digest of a save does, so that many kills land
+// while a file is taken out; those rounds are counted.
+TEST(AtomicFileTest, AWriterKilledAtAnyMomentOfItsTradesLosesNoOtherFile)
+{
+    std::mt19937 random(70);
+    const auto ours = [](const std::string& file) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        return TempDir::readText(file).rfind("own", 0) == 0;
+    };
+    int leftTakenOut = 0;
+    constexpr int kRounds = 60;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        ASSERT_TRUE(AtomicFile::write(path, std::string("own")));
+        const std::string theirs = "another's, round " + std::to_string(round);
+        (round % 2 == 0 ? moveIn : copyOver)(dir, theirs);
+
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int write = 0;; ++write) {
+                AtomicFile::Replacing replacing;
+                replacing.isOwn = ours;
+                (void)AtomicFile::write(path, "own " + std::to_string(write), nullptr,
+                                        AtomicFile::FailureLog::Caller, &replacing);
+                // The first write of a new process is slow; the kill times from the second.
+                if (write == 0) (void)!::write(started[1], "!", 1);
+            }
+        }
+        char signal = 0;
+        ASSERT_EQ(::read(started[0], &signal, 1), 1);
+        ::close(started[0]);
+        ::close(started[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        for (const std::string& name : dir.entries()) leftTakenOut += name.rfind(".save.plist.out-", 0) == 0;
+
+        for (int write = 0; write < 2; ++write) {
+            AtomicFile::Replacing replacing;
+            replacing.isOwn = ours;
+            (void)AtomicFile::write(path, std::string("own, after"), nullptr, AtomicFile::FailureLog::Caller,
+                                    &replacing);
+        }
+        EXPECT_FALSE(holding(dir, theirs).empty()) << ::testing::PrintToString(dir.entries());
+        for (const std::string& name : dir.entries()) EXPECT_NE(name[0], '.') << name;
+    }
+    std::printf("kills that left a file taken out: %d of %d\n", leftTakenOut, kRounds);
 }
 
 // A clean-up running while a writer judges the file it took out (another
