@@ -28,7 +28,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/PropertyList.h"
 #include "foundation/Log.h"
-#include "tests/support/FailingExchange.h"
+#include "tests/support/InterruptedTrades.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
@@ -617,20 +617,8 @@ TEST(AtomicFileTest, AFileTakenOutByAWriterKilledRightAfterTheTradeIsKept)
         ASSERT_TRUE(AtomicFile::write(path, std::string("own")));
         row.put(dir, row.theirs);
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            struct rlimit noCore {0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            AtomicFile::Replacing replacing;
-            replacing.isOwn = [](const std::string&) -> bool { ::raise(SIGKILL); return false; };
-            (void)AtomicFile::write(
-                path, std::string("new"), nullptr, AtomicFile::FailureLog::Line, &replacing);
-            ::_exit(0); // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed at its judgement; status " << status;
+        std::string why;
+        ASSERT_TRUE(test::writeKilledAtItsJudgement(path, "new", why)) << why;
         ASSERT_EQ(TempDir::readText(path), "new");
         ASSERT_EQ(holding(dir, row.theirs).size(), row.kept ? 1u : 2u)
             << "the trade did not take the file out";

@@ -36,7 +36,7 @@
 #include "game/state/SaveNotices.h"
 #include "platform/AlertView.h"
 #include "tests/game/state/GameStateTestSupport.h"
-#include "tests/support/FailingExchange.h"
+#include "tests/support/InterruptedTrades.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPermissionChecks.h"
@@ -173,6 +173,26 @@ protected:
         if (!profile().Load()) return ::testing::AssertionFailure() << "the save does not load";
         if (profile().GoldCount == gold) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the save holds " << profile().GoldCount << " gold, not " << gold;
+    }
+
+    // A direct save of `gold`, then a background save of `gold + 1`: both
+    // land, nothing is logged as not written and nothing told, and the next
+    // launch loads the second.
+    void expectTwoSavesLandQuietly(int32_t gold)
+    {
+        ScopedLogCapture lines;
+        profile().GoldCount = gold;
+        EXPECT_TRUE(profile().SaveData());
+        profile().GoldCount = gold + 1;
+        profile().SaveInBcg();
+        profile().saveFile().waitUntilIdle();
+        RunLoop::main().drain();
+        EXPECT_FALSE(lines.contains("not written")) << ::testing::PrintToString(lines.lines());
+        EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr);
+        EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+        Profile::purgeSharedInstance();
+        ASSERT_TRUE(profile().Load());
+        EXPECT_EQ(profile().GoldCount, gold + 1);
     }
 
     // Before the scope: what the writer's hook holds outlives the profile.
@@ -1045,21 +1065,8 @@ TEST_P(SaveWithItsOwnBytesTest, IsTheGamesOwn)
         ASSERT_TRUE(changeUntilSeen(seen(save), [&] { ASSERT_TRUE(change.change(why)) << why; }));
         ASSERT_EQ(bytesOf(save), own);
 
-        ScopedLogCapture lines;
         if (then == Then::save) {
-            profile().GoldCount = 42;
-            EXPECT_TRUE(profile().SaveData());
-            profile().GoldCount = 43;
-            profile().SaveInBcg();
-            profile().saveFile().waitUntilIdle();
-            RunLoop::main().drain();
-            EXPECT_FALSE(lines.contains("not written over")) << ::testing::PrintToString(lines.lines());
-            EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr);
-            EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
-            // The next launch.
-            Profile::purgeSharedInstance();
-            ASSERT_TRUE(profile().Load());
-            EXPECT_EQ(profile().GoldCount, 43);
+            expectTwoSavesLandQuietly(42);
         } else {
             std::string error;
             EXPECT_TRUE(profile().saveFile().remove(&error)) << error;
@@ -1345,23 +1352,8 @@ TEST_F(SaveFileTest, AGameKilledRightAfterItsSaveTookAnothersFileOutLosesNoFile)
         // The next save, as the game writes it, killed at its judgement of the file taken out.
         profile().GoldCount = 9999;
         const std::string next = SaveFile::encode(savedNow());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            struct rlimit noCore {0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            AtomicFile::Replacing replacing;
-            replacing.isOwn = [](const std::string&) -> bool {
-                ::raise(SIGKILL);
-                return false;
-            };
-            (void)AtomicFile::write(
-                SaveFile::path(), next, nullptr, AtomicFile::FailureLog::Line, &replacing);
-            ::_exit(0); // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "not killed at the judgement; status " << status;
+        std::string why;
+        ASSERT_TRUE(test::writeKilledAtItsJudgement(SaveFile::path(), next, why)) << why;
         ASSERT_EQ(hiddenBesideTheSave().size(), 1u) << "the trade did not take the file out";
 
         // A start and two saves.
@@ -1440,19 +1432,7 @@ TEST_F(SaveFileTest, ANewVillageSavesBesideAnUnreadableFileItKeptByALink)
             const std::vector<std::string> kept = keptSaves();
             ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(kept);
 
-            ScopedLogCapture lines;
-            profile().GoldCount = 77;
-            EXPECT_TRUE(profile().SaveData());
-            profile().GoldCount = 78;
-            profile().SaveInBcg();
-            profile().saveFile().waitUntilIdle();
-            RunLoop::main().drain();
-            EXPECT_FALSE(lines.contains("not written")) << ::testing::PrintToString(lines.lines());
-            EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
-            EXPECT_EQ(SaveNotices::sharedInstance()->notWrittenAlert(), nullptr);
-            Profile::purgeSharedInstance();
-            ASSERT_TRUE(profile().Load());
-            EXPECT_EQ(profile().GoldCount, 78);
+            expectTwoSavesLandQuietly(77);
 
             EXPECT_EQ(keptSaves(), kept);
             struct stat after {};

@@ -1,6 +1,9 @@
 #pragma once
 
-// Makes one trade of two names (renameat2 with RENAME_EXCHANGE) of this
+// Ways to interrupt a write that trades places with the file at its path,
+// for the tests of what such an interruption leaves.
+//
+// FailingExchange makes one trade of two names (renameat2 with RENAME_EXCHANGE) of this
 // process fail with a chosen error, and lets every other one run: a seccomp
 // filter hands each such call to a watcher thread, which answers the n-th
 // with the error and lets the rest go on. A filter cannot be lifted, so
@@ -16,14 +19,19 @@
 #include <string>
 #include <thread>
 
+#include "foundation/AtomicFile.h"
+
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace mw::test {
 
@@ -86,5 +94,37 @@ public:
 #endif
     }
 };
+
+// Writes `bytes` at `path` as a writer that must not replace another's file
+// does, in a child process killed the moment it has traded places with the
+// file there (as its judge of the file taken out begins). True when the
+// child died so; false (with the reason) otherwise.
+inline bool writeKilledAtItsJudgement(const std::string& path, const std::string& bytes, std::string& why)
+{
+    const pid_t child = ::fork();
+    if (child < 0) {
+        why = std::string("no child: ") + std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        AtomicFile::Replacing replacing;
+        replacing.isOwn = [](const std::string&) -> bool {
+            ::raise(SIGKILL);
+            return false;
+        };
+        (void)AtomicFile::write(path, bytes, nullptr, AtomicFile::FailureLog::Line, &replacing);
+        ::_exit(0); // reached only when there was nothing to trade with
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+        why = std::string("no wait: ") + std::strerror(errno);
+        return false;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+    why = "the writer was not killed at its judgement; status " + std::to_string(status);
+    return false;
+}
 
 } // namespace mw::test
