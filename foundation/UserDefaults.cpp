@@ -135,6 +135,12 @@ void UserDefaults::setObject(std::string_view key, Value value)
     }
 }
 
+bool UserDefaults::hasReadFile()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return loadIfNeeded();
+}
+
 void UserDefaults::registerDefaults(const Value& defaults)
 {
     std::lock_guard<std::mutex> guard(lock_);

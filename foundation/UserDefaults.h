@@ -74,6 +74,11 @@ public:
     // As above, with the reason for a failure in `error` (when given).
     bool synchronize(std::string* error);
 
+    // Whether the values read are the file's: true once it has been read (or
+    // found missing, or moved aside), false while it cannot be read, when
+    // they are only those set in this run and the registered fallbacks.
+    bool hasReadFile();
+
     const std::string& path() const { return path_; }
 
 private:

@@ -543,7 +543,16 @@ void GlobalObject::SaveSettings()
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     const bool switches[] = {isSoundEnable, isMusicEnable_, isCloudSave, DietAchievement};
-    for (size_t i = 0; i < std::size(kSwitchKeys); ++i) defaults.setBool(kSwitchKeys[i], switches[i]);
+    static_assert(std::size(switches) == std::size(kSwitchKeys));
+    for (size_t i = 0; i < std::size(kSwitchKeys); ++i) {
+        // Read while the file could not be read (off, unless this run set
+        // it) and not changed since: written, it would go over the file's
+        // own once the file is mended, although the player never touched it.
+        std::optional<bool>& readWithoutFile = switchesReadWithoutFile_[i];
+        if (readWithoutFile == switches[i]) continue;
+        readWithoutFile.reset();
+        defaults.setBool(kSwitchKeys[i], switches[i]);
+    }
     (void)defaults.synchronize();
 }
 
@@ -568,10 +577,15 @@ std::vector<std::string> GlobalObject::DamagedEntries(const Value& save) const
 void GlobalObject::LoadFrom(const Value* save)
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    isSoundEnable = defaults.boolForKey("isSoundEnable");
-    isMusicEnable_ = defaults.boolForKey("isMusicEnable");
-    isCloudSave = defaults.boolForKey("isCloudSave");
-    DietAchievement = defaults.boolForKey("DietAchievement");
+    // Asked before the values are read: a file mended in between is then
+    // only kept as it is.
+    const bool fromFile = defaults.hasReadFile();
+    bool* const switches[] = {&isSoundEnable, &isMusicEnable_, &isCloudSave, &DietAchievement};
+    static_assert(std::size(switches) == std::size(kSwitchKeys));
+    for (size_t i = 0; i < std::size(kSwitchKeys); ++i) {
+        *switches[i] = defaults.boolForKey(kSwitchKeys[i]);
+        switchesReadWithoutFile_[i] = fromFile ? std::nullopt : std::optional<bool>(*switches[i]);
+    }
     if (!save) return;
     // A table left out of the save (one written before it was kept) leaves
     // this one as it is. A damaged one starts empty: what it held cannot be

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -160,7 +162,9 @@ public:
 
     // ---- the save
     // Writes the four switches ("isSoundEnable", "isMusicEnable",
-    // "isCloudSave", "DietAchievement") to the user defaults and synchronises.
+    // "isCloudSave", "DietAchievement") to the user defaults and synchronises;
+    // a switch LoadFrom read while the settings file could not be read is
+    // left out until it changes, so that the file, once mended, keeps its own.
     void SaveSettings();
     void SaveTo(SaveSnapshot& save) override;
     // The save's achievement and timed-event tables that are there but do
@@ -177,6 +181,10 @@ private:
     void scheduleTick();
 
     bool isMusicEnable_ = true;
+    // By switch, in SaveSettings' order: the value LoadFrom read while the
+    // settings file could not be read (what a key it lacks reads as); none
+    // once the value is the file's or has changed since.
+    std::array<std::optional<bool>, 4> switchesReadWithoutFile_;
     bool hasAudioBeenInitialized_ = false;
     std::thread audioStart_;
 };

@@ -192,12 +192,15 @@ protected:
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_FALSE(defaults.synchronize());
         EXPECT_LE(opens.opens(), 1) << "read again while unchanged";
+        // What it answers meanwhile is only what this run set.
+        EXPECT_FALSE(defaults.hasReadFile());
         c.mendIt(file);
 
         EXPECT_EQ(TempDir::readText(file), bytes);
         EXPECT_EQ(namesIn(home.file("documents")), std::vector<std::string>{"UserDefaults.plist"});
 
         // Read at last: the file's values with the changes over them.
+        EXPECT_TRUE(defaults.hasReadFile());
         EXPECT_TRUE(defaults.boolForKey("old"));
         EXPECT_TRUE(defaults.boolForKey("new"));
         EXPECT_EQ(defaults.stringForKey("name"), "");

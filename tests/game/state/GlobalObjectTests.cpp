@@ -300,6 +300,85 @@ TEST_F(GlobalObjectTest, AchievementsAndSwitchesRideInTheSave)
     EXPECT_TRUE(back.isMusicEnable());
 }
 
+// Settings whose file could not be read at the start (a folder in its place)
+// read the switches as off. Once the file is mended, here by one with every
+// switch on, it keeps the switches the player left alone, however often the
+// game saves, and takes the one the player changed, before the mend or after
+// it. The player switches it on in one visit to the options and off again in
+// the next, so that what the player chose is not what the mended file holds.
+// A file that reads at the start keeps its switches too.
+TEST_F(GlobalObjectTest, AMendedSettingsFileKeepsTheSwitchesThePlayerLeftAlone)
+{
+    enum class Switched { Never, BeforeTheMend, AfterTheMend };
+    struct Row {
+        const char* name;
+        bool readsAtStart;
+        Switched when;
+        std::string key; // of the switch the player changes
+    };
+    const Row rows[] = {
+        {"a file that reads, nothing switched", true, Switched::Never, ""},
+        {"nothing switched", false, Switched::Never, ""},
+        {"sound switched before the mend", false, Switched::BeforeTheMend, "isSoundEnable"},
+        {"sound switched after the mend", false, Switched::AfterTheMend, "isSoundEnable"},
+        {"music switched before the mend", false, Switched::BeforeTheMend, "isMusicEnable"},
+        {"music switched after the mend", false, Switched::AfterTheMend, "isMusicEnable"},
+        {"cloud save switched before the mend", false, Switched::BeforeTheMend, "isCloudSave"},
+        {"cloud save switched after the mend", false, Switched::AfterTheMend, "isCloudSave"},
+    };
+    const char* const switchKeys[] = {"isSoundEnable", "isMusicEnable", "isCloudSave", "DietAchievement"};
+    Value everySwitchOn = Value::dictionary({{"Loaded", true}});
+    for (const char* key : switchKeys) everySwitchOn.set(key, true);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::resetSharedInstances();
+        GameStateScope run;
+        const std::string settings = run.home.file("documents/UserDefaults.plist");
+        // A village saved by an earlier run, which this run's start loads.
+        (void)global();
+        ASSERT_TRUE(profile().SaveData());
+        test::resetSharedInstances();
+        std::filesystem::remove(settings);
+        if (row.readsAtStart)
+            ASSERT_TRUE(writePropertyListFile(settings, everySwitchOn));
+        else
+            std::filesystem::create_directory(settings);
+
+        GlobalObject& g = global();
+        g.AudioState = GlobalObject::kAudioFailed; // music switched on waits for no engine
+        ASSERT_TRUE(profile().Load());
+        EXPECT_EQ(g.isSoundEnable, row.readsAtStart);
+        const auto playerSwitches = [&] {
+            for (int visit = 0; visit < 2; ++visit) {
+                if (row.key == "isSoundEnable")
+                    g.isSoundEnable = !g.isSoundEnable;
+                else if (row.key == "isMusicEnable")
+                    g.setIsMusicEnable(!g.isMusicEnable());
+                else
+                    g.isCloudSave = !g.isCloudSave;
+                g.SaveSettings(); // the options close
+                EXPECT_TRUE(profile().SaveData());
+            }
+        };
+        EXPECT_TRUE(profile().SaveData());
+        if (row.when == Switched::BeforeTheMend) playerSwitches();
+        if (!row.readsAtStart) {
+            std::filesystem::remove(settings);
+            ASSERT_TRUE(writePropertyListFile(settings, everySwitchOn));
+        }
+        EXPECT_TRUE(profile().SaveData());
+        if (row.when == Switched::AfterTheMend) playerSwitches();
+        EXPECT_TRUE(profile().SaveData()); // as at the program's end
+
+        const std::optional<Value> written = readPropertyListFile(settings);
+        ASSERT_TRUE(written);
+        for (const char* key : switchKeys) {
+            EXPECT_EQ((*written)[key].asBool(), key != row.key) << key;
+        }
+    }
+}
+
 // A save whose achievements or timed events are there but do not decode still
 // gives back its village: the damaged table starts empty and is named, so
 // that the file is kept before a save writes the table anew. A table left
