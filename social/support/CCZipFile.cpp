@@ -461,7 +461,8 @@ bool CCZipFile::extractCurrentEntry(const std::string& folder, bool overwriteAll
         OutputErrorMessage("Error occurs");
         return false;
     }
-    // Closing the entry also checks its checksum when it was read to its end.
+    // Closing the entry checks its checksum only when it was read to the size
+    // the library knows; the written bytes are checked below in any case.
     const auto fail = [&](const char* message) {
         unzCloseCurrentFile(zip);
         OutputErrorMessage(message);
@@ -506,14 +507,19 @@ bool CCZipFile::extractCurrentEntry(const std::string& folder, bool overwriteAll
         return fail(message);
     };
     std::vector<char> block(kBlockSize);
+    uLong checksum = crc32(0, nullptr, 0);
     while (true) {
         const int got = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
         if (got < 0) return discard("Failed to reading zip file");
         if (got == 0) break;
         if (!writeAll(fd, block.data(), static_cast<size_t>(got)))
             return discard("Error occurs while writing file");
+        checksum = crc32(checksum, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(got));
     }
-    if (unzCloseCurrentFile(zip) != UNZ_OK) {
+    // The library checks the checksum at the close only of an entry read to
+    // the size it knows, never of one whose size it cannot know (every entry
+    // of a `zip -fz` archive): what was written is checked here.
+    if (unzCloseCurrentFile(zip) != UNZ_OK || checksum != info.crc) {
         ::close(fd);
         ::unlink(temporary.c_str());
         OutputErrorMessage("Failed to reading zip file");

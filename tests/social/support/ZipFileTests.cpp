@@ -306,6 +306,85 @@ TEST_F(ZipFileTest, AnEntryIsReadIntoMemoryWholeAndCheckedOrNotAtAll)
     }
 }
 
+// The library checks no checksum at the close of a zip64 entry (it takes
+// its size for 0xFFFFFFFF), so a damaged one must be caught by the reader
+// itself before the file is renamed into place, whether extracted by name or
+// with the whole archive. Incompressible data is stored as it is, also in a
+// deflated entry's stored blocks, so its damage is no broken stream.
+TEST_F(ZipFileTest, AZip64EntryIsExtractedWholeAndCheckedOrNotAtAll)
+{
+    std::string big(2000, '\0');
+    uint32_t state = 11;
+    for (char& byte : big) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    const std::string row = "{\"items\":[]}";
+    // The archive of a folder, a small entry and `big` by the given method,
+    // with one byte of big's data changed when asked.
+    const auto archive = [&](const std::string& file, int method, bool damage) {
+        std::string bytes =
+            zip64Archive({{"theme/", "", 0}, {"theme/Row.ctd", row}, {"theme/big.bin", big, method}});
+        const size_t data = bytes.find(big.substr(0, 16));
+        EXPECT_NE(data, std::string::npos) << "big's data lies in the archive as it is";
+        if (damage && data != std::string::npos) bytes[data + 1000] ^= 0x5A;
+        writeBytes(scratch_.file(file), bytes);
+        return scratch_.file(file);
+    };
+    const std::string good = archive("zip64.zip", 0, false);
+    const std::string storedDamaged = archive("zip64-stored-damaged.zip", 0, true);
+    const std::string deflatedDamaged = archive("zip64-deflated-damaged.zip", Z_DEFLATED, true);
+    using Tree = std::map<std::string, std::string>;
+    // Long contents by their size and checksum, so that a failure reads.
+    const auto described = [](Tree files) {
+        for (auto& [path, content] : files) {
+            if (content.size() <= 32) continue;
+            const uLong crc =
+                crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+            content = std::to_string(content.size()) + " bytes, checksum " + std::to_string(crc);
+        }
+        return files;
+    };
+    const Tree folder = {{"theme", "/"}};
+    const std::vector<std::string> refused = {"Failed to reading zip file"};
+    struct Case {
+        const char* name;
+        std::string archive;
+        const char* entry;                 // extracted by name, or every entry when null
+        std::optional<std::string> before; // at theme/big.bin before the extraction
+        bool result;
+        Tree after;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        // Sound entries, stored and deflated, pass the check and are written whole.
+        {"a zip64 archive, whole", good, nullptr, std::nullopt, true,
+         {{"theme", "/"}, {"theme/Row.ctd", row}, {"theme/big.bin", big}}, {}},
+        {"a damaged zip64 entry, stored", storedDamaged, "theme/big.bin", std::nullopt, false, folder,
+         refused},
+        {"a damaged zip64 entry, deflated", deflatedDamaged, "theme/big.bin", std::nullopt, false, folder,
+         refused},
+        {"a damaged zip64 entry over an older file", storedDamaged, "theme/big.bin", "old", false,
+         {{"theme", "/"}, {"theme/big.bin", "old"}}, refused},
+        {"a zip64 archive with a damaged entry, whole", storedDamaged, nullptr, std::nullopt, false,
+         {{"theme", "/"}, {"theme/Row.ctd", row}}, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(scratch_.file("out"));
+        if (c.before) scratch_.write("out/target/theme/big.bin", *c.before);
+        CCZipFile zip;
+        RecordingDelegate delegate;
+        zip.setDelegate(&delegate);
+        ASSERT_TRUE(zip.UnzipOpenFile(c.archive));
+        const bool result =
+            c.entry ? zip.UnzipSpecifiedFile(c.entry, out_, false) : zip.UnzipFileTo(out_, true);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(delegate.messages, c.messages);
+        EXPECT_EQ(described(tree(out_)), described(c.after)) << "no partial file, no temporary";
+    }
+}
+
 // An archive of no entries is an end record alone. The reader's own look at
 // that record must find it wherever the library does, or the archive would be
 // refused as too costly where the library opens it; opened, it has no root
