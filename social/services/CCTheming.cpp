@@ -48,6 +48,9 @@ float hexPair(std::string_view text, size_t at)
 constexpr size_t kLargestStamp = 1024;
 constexpr size_t kLargestThemeFile = size_t(16) << 20;
 
+// What becomes of an unpacked file refused in the cache, as its line says.
+constexpr const char* kTakenFromArchive = "it is taken from the archive again";
+
 enum class CacheRead { Read, Missing, Refused };
 
 // A file of the theme's cache, read as the player's files are: a regular
@@ -253,7 +256,7 @@ void CCTheming::forgetThemeLookups()
     images_.clear();
     imageBytes_ = 0;
     absentEntries_.clear();
-    refusedFiles_.clear();
+    toldFiles_.clear();
 }
 
 bool CCTheming::unzipThemeItemToLocalStore(const std::string& entryPath, CCLumoraError* error)
@@ -274,6 +277,12 @@ bool CCTheming::unzipThemeItemToLocalStore(const std::string& entryPath, CCLumor
 
 std::optional<std::string> CCTheming::getDataFromThemeForFilePath(const std::string& relativePath, bool autoUnzip)
 {
+    return themeFileData(relativePath, autoUnzip, nullptr);
+}
+
+std::optional<std::string> CCTheming::themeFileData(const std::string& relativePath, bool autoUnzip,
+                                                    std::string* refusal)
+{
     if (currentTheme_.empty()) return std::nullopt;
     if (!isSafeThemePath(relativePath)) {
         logLine("%s [CCTheming] Refused theme path '%s'", kLumoraError, relativePath.c_str());
@@ -290,7 +299,7 @@ std::optional<std::string> CCTheming::getDataFromThemeForFilePath(const std::str
     const std::string path = Paths::join(currentThemePath(), relativePath);
     if (Paths::fileExists(path)) {
         note("read " + relativePath);
-        if (std::optional<std::string> bytes = readUnpackedFile(path)) return bytes;
+        if (std::optional<std::string> bytes = readUnpackedFile(path, refusal)) return bytes;
     }
     // Not unpacked yet, or refused: extracted (again) over whatever is there.
     if (!autoUnzip) return std::nullopt;
@@ -298,7 +307,7 @@ std::optional<std::string> CCTheming::getDataFromThemeForFilePath(const std::str
     if (absentEntries_.count(entry)) return std::nullopt;
     if (unzipThemeItemToLocalStore(entry, nullptr) && Paths::fileExists(path)) {
         note("read " + relativePath);
-        if (std::optional<std::string> bytes = readUnpackedFile(path)) return bytes;
+        if (std::optional<std::string> bytes = readUnpackedFile(path, refusal)) return bytes;
     }
     if (absentEntries_.count(entry)) return std::nullopt;
     // The copy could not land (a folder in its place, a cache that cannot be
@@ -308,15 +317,25 @@ std::optional<std::string> CCTheming::getDataFromThemeForFilePath(const std::str
     return zip.dataOfSpecifiedFile(entry, false, kLargestThemeFile);
 }
 
-std::optional<std::string> CCTheming::readUnpackedFile(const std::string& path)
+std::optional<std::string> CCTheming::readUnpackedFile(const std::string& path, std::string* refusal)
 {
     std::string bytes;
     std::string reason;
     const CacheRead read = readCacheFile(path, kLargestThemeFile, bytes, reason);
     if (read == CacheRead::Read) return bytes;
-    if (read == CacheRead::Refused && refusedFiles_.insert(path).second)
-        logLine("[CCTheming] Unpacked theme file refused: %s; it is taken from the archive again", reason.c_str());
+    if (read != CacheRead::Refused || toldFiles_.count(path)) return std::nullopt;
+    if (refusal) {
+        *refusal = reason;
+    } else {
+        tellRefused(path, reason, kTakenFromArchive);
+    }
     return std::nullopt;
+}
+
+void CCTheming::tellRefused(const std::string& path, const std::string& reason, const std::string& outcome)
+{
+    if (toldFiles_.insert(path).second)
+        logLine("[CCTheming] Unpacked theme file refused: %s; %s", reason.c_str(), outcome.c_str());
 }
 
 const Value& CCTheming::getSkinDescription(const std::string& skinId)
@@ -438,10 +457,10 @@ bool CCTheming::deviceIsDoubleResolution()
     return doubleResolution_ == 2;
 }
 
-Ref<Image> CCTheming::doGetImageFromPath(const std::string& path, bool autoUnzip)
+Ref<Image> CCTheming::doGetImageFromPath(const std::string& path, bool autoUnzip, std::string* refusal)
 {
     if (path.empty()) return nullptr;
-    std::optional<std::string> bytes = getDataFromThemeForFilePath(path, autoUnzip);
+    std::optional<std::string> bytes = themeFileData(path, autoUnzip, refusal);
     if (!bytes || bytes->empty()) return nullptr;
     return Image::decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), path);
 }
@@ -451,7 +470,8 @@ Ref<Image> CCTheming::doGetImageFromPath(const std::string& path, bool autoUnzip
 // else plain extracting. An "@2x" found on a normal screen is written at half
 // size under the plain name (once, on the next turn), so later lookups and
 // later runs find the plain file first; that answer is not kept, so the
-// next lookup takes the half-size one.
+// next lookup takes the half-size one. A plain file refused in the cache is
+// told with what its halving came to, in one line.
 Ref<Image> CCTheming::lookUpImage(const std::string& path, bool* keep)
 {
     *keep = true;
@@ -462,7 +482,8 @@ Ref<Image> CCTheming::lookUpImage(const std::string& path, bool* keep)
         if (Ref<Image> image = doGetImageFromPath(doublePath, true)) return image;
         return doGetImageFromPath(path, true);
     }
-    if (Ref<Image> image = doGetImageFromPath(path, false)) return image;
+    std::string refusal;
+    if (Ref<Image> image = doGetImageFromPath(path, false, &refusal)) return image;
     if (Ref<Image> image = doGetImageFromPath(doublePath, true)) {
         *keep = false;
         std::string lower = path;
@@ -470,10 +491,14 @@ Ref<Image> CCTheming::lookUpImage(const std::string& path, bool* keep)
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (lower.find("png") != std::string::npos && !currentThemeIsHttp_) {
             Ref<CCTheming> self(this);
-            RunLoop::main().perform([self, path, doublePath] { self->resizeThemeImage(path, doublePath); });
+            RunLoop::main().perform(
+                [self, path, doublePath, refusal] { self->resizeThemeImage(path, doublePath, refusal); });
+        } else if (!refusal.empty()) {
+            tellRefused(Paths::join(currentThemePath(), path), refusal, kTakenFromArchive);
         }
         return image;
     }
+    // Read again, and told, on the way to the archive.
     return doGetImageFromPath(path, true);
 }
 
@@ -520,9 +545,25 @@ void CCTheming::setImageCacheLimit(size_t bytes)
     trimImageCache(bytes);
 }
 
-void CCTheming::resizeThemeImage(const std::string& plainPath, const std::string& doublePath)
+void CCTheming::resizeThemeImage(const std::string& plainPath, const std::string& doublePath,
+                                 const std::string& refusal)
 {
-    if (currentThemeIsHttp_ || currentTheme_.empty()) return;
+    const std::string failure = halveThemeImage(plainPath, doublePath);
+    const std::string target = Paths::join(currentThemePath(), plainPath);
+    if (!refusal.empty()) {
+        tellRefused(target, refusal,
+                    failure.empty() ? std::string(kTakenFromArchive)
+                                    : "a half-size copy cannot replace it (" + failure + ")");
+    } else if (!failure.empty() && toldFiles_.insert(target).second) {
+        logLine("[CCTheming] A half-size copy of %s cannot be written (%s); "
+                "it is halved again when asked for",
+                target.c_str(), failure.c_str());
+    }
+}
+
+std::string CCTheming::halveThemeImage(const std::string& plainPath, const std::string& doublePath)
+{
+    if (currentThemeIsHttp_ || currentTheme_.empty()) return {};
     const std::string folder = currentThemePath();
     // Halved already (two lookups queued this), or a folder in the way that
     // no copy replaces; a pipe, a link to a device or a huge file the copy
@@ -531,19 +572,24 @@ void CCTheming::resizeThemeImage(const std::string& plainPath, const std::string
     if (::stat(Paths::join(folder, plainPath).c_str(), &info) == 0 &&
         (S_ISDIR(info.st_mode) ||
          (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kLargestThemeFile))) {
-        return;
+        return {};
     }
     Ref<Image> image = doGetImageFromPath(doublePath, true);
-    if (!image) return;
+    if (!image) return {};
     Ref<Image> half = halveImage(*image);
-    if (!half) return;
+    if (!half) return {};
     note("halve " + plainPath);
     const std::vector<uint8_t> png = half->encodePNG();
     const std::string target = Paths::join(folder, plainPath);
-    const bool written = writer_ ? writer_(target, png) : AtomicFile::write(target, png.data(), png.size());
-    if (!written) return;
+    // The caller tells a failure, once a file, with the refusal that brought the halving about.
+    std::string failure;
+    const bool written = writer_ ? writer_(target, png)
+                                 : AtomicFile::write(target, png.data(), png.size(), &failure,
+                                                     AtomicFile::FailureLog::Caller);
+    if (!written) return failure.empty() ? "its writer failed" : failure;
     std::error_code ignored;
     std::filesystem::remove(Paths::join(folder, doublePath), ignored);
+    return {};
 }
 
 bool CCTheming::statusBarSkinInTheme()

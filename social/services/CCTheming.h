@@ -154,16 +154,32 @@ private:
     // Removes the unpacked folder of `name` when it came from another archive.
     void dropStaleUnpackedTheme(const std::string& name);
     bool unzipThemeItemToLocalStore(const std::string& entryPath, CCLumoraError* error);
+    // getDataFromThemeForFilePath; with `refusal`, an unpacked file refused
+    // and not yet told of is not told but its reason handed back there, for
+    // the caller to tell with what it does about the file.
+    std::optional<std::string> themeFileData(const std::string& relativePath, bool autoUnzip,
+                                             std::string* refusal);
     // An unpacked file's bytes; nullopt when it is not there or is refused
-    // (no regular file, or too large: logged once a theme).
-    std::optional<std::string> readUnpackedFile(const std::string& path);
+    // (no regular file, or too large: told once a theme, here or, with
+    // `refusal`, by the caller).
+    std::optional<std::string> readUnpackedFile(const std::string& path, std::string* refusal = nullptr);
+    // Logs, once a theme for `path`, that it was refused (`reason`, which
+    // names it) and what comes of that.
+    void tellRefused(const std::string& path, const std::string& reason, const std::string& outcome);
     Ref<Image> lookUpImage(const std::string& path, bool* keep);
     void keepImage(const std::string& key, const Ref<Image>& image);
     void trimImageCache(size_t limit);
     // What a theme's lookups remember: dropped when another theme is set.
     void forgetThemeLookups();
-    Ref<Image> doGetImageFromPath(const std::string& path, bool autoUnzip);
-    void resizeThemeImage(const std::string& plainPath, const std::string& doublePath);
+    Ref<Image> doGetImageFromPath(const std::string& path, bool autoUnzip, std::string* refusal = nullptr);
+    // Halves the double-size picture into the plain one's place and tells,
+    // once a file, what came of the plain one's `refusal` (when it was
+    // refused) or of a write that failed.
+    void resizeThemeImage(const std::string& plainPath, const std::string& doublePath,
+                          const std::string& refusal);
+    // The halving itself: the reason its copy could not be written, or empty
+    // (written, or nothing to write).
+    std::string halveThemeImage(const std::string& plainPath, const std::string& doublePath);
     bool skinHasItem(const std::string& skinId, const std::string& itemId);
     void note(const std::string& line) const
     {
@@ -188,8 +204,9 @@ private:
     // Archive entries looked for and not there: the archive does not change
     // while its theme is set, so they are not looked for again.
     std::set<std::string> absentEntries_;
-    // Unpacked files refused and logged while its theme is set.
-    std::set<std::string> refusedFiles_;
+    // Unpacked files whose refusal, or failed halving, was logged while its
+    // theme is set: each is told of once.
+    std::set<std::string> toldFiles_;
     std::function<void(const std::string&)> trace_;
     FileWriter writer_;
 };

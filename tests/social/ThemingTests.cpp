@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -26,6 +28,7 @@
 #include "tests/social/SocialFixture.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/NotAPlainFile.h"
+#include "tests/support/ScopedPermissionChecks.h"
 #include "tests/support/SourceTree.h"
 #include "tests/support/WithinDeadline.h"
 
@@ -99,6 +102,41 @@ protected:
     std::string unpacked(const std::string& relative) const
     {
         return Paths::join(Paths::join(CCTheming::themeRootPath(), "t/R"), relative);
+    }
+
+    // A theme of one row: a picture, and in its corner one the archive has
+    // at double size only.
+    void writeRow()
+    {
+        write({{"R/row.ctd", R"({"items":[{"id":"background","type":"image","x":0,"y":0,"w":8,"h":8,)"
+                             R"("themesrc":"theme://images/bg.png"},{"id":"corner","type":"image","x":0,"y":0,)"
+                             R"("w":2,"h":2,"themesrc":"theme://images/half.png"}]})"},
+               {"R/images/bg.png", pngOf(4, 4, 200)},
+               {"R/images/half@2x.png", pngOf(8, 8, 100)}});
+    }
+    // Whether the theme validated, and the red at the row's centre and in its corner.
+    struct Drawn {
+        bool valid;
+        int centre;
+        int corner;
+        bool operator==(const Drawn&) const = default;
+    };
+    static constexpr Drawn kRowDrawn {true, 200, 100};
+    // A run: the theme set afresh, and the row drawn as the screens draw it.
+    // The halving it queues waits for the main loop.
+    Drawn drawRow()
+    {
+        CCTheming::releaseSharedInstance();
+        CCLumoraError error;
+        const bool valid = theme().setCurrentTheme("t") == "t" && theme().validateTheme(&error);
+        theme().setDeviceIsDoubleResolution(false);
+        Ref<CCSkinnedView> row = makeRef<CCSkinnedView>(Value::dictionary({}), theme().getSkinDescription("row"),
+                                                        CGRect {0, 0, 8, 8}, makeRef<CCFormModel>(), false);
+        std::unique_ptr<UIDrawContext> canvas = UIDrawContext::create({8, 8}, 1);
+        if (!canvas) return Drawn {valid, -1, -1};
+        row->drawRect(*canvas, row->bounds());
+        const std::vector<uint8_t>& red = canvas->bitmap().pixels();
+        return Drawn {valid, red[(4 * 8 + 4) * 4], red[(1 * 8 + 1) * 4]};
     }
 
     test::TempDir bundle_;
@@ -422,46 +460,20 @@ TEST_F(ThemingTest, InterruptedWritesLeaveNoFile)
 // place where one can.
 TEST_F(ThemingTest, ACacheFileThatIsNoPlainFileIsMadeAgainFromTheArchive)
 {
-    // A row of a picture, and in its corner one the archive has at double size only.
-    write({{"R/row.ctd", R"({"items":[{"id":"background","type":"image","x":0,"y":0,"w":8,"h":8,)"
-                         R"("themesrc":"theme://images/bg.png"},{"id":"corner","type":"image","x":0,"y":0,)"
-                         R"("w":2,"h":2,"themesrc":"theme://images/half.png"}]})"},
-           {"R/images/bg.png", pngOf(4, 4, 200)},
-           {"R/images/half@2x.png", pngOf(8, 8, 100)}});
+    writeRow();
     const std::pair<const char*, std::string> places[] = {
         {"the stamp", Paths::join(CCTheming::themeRootPath(), "t.archive")},
         {"an unpacked skin", unpacked("row.ctd")},
         {"an unpacked picture", unpacked("images/bg.png")},
         {"a picture halved from the double-size one", unpacked("images/half.png")},
     };
-    // A run: the theme set, and a row of it drawn as the screens draw it.
-    // Answers whether the theme validated and the red at the row's centre
-    // and in its corner. The halving it queues waits for the main loop.
-    struct Drawn {
-        bool valid;
-        int centre;
-        int corner;
-        bool operator==(const Drawn&) const = default;
-    };
-    const auto run = [this] {
-        CCTheming::releaseSharedInstance();
-        CCLumoraError error;
-        const bool valid = theme().setCurrentTheme("t") == "t" && theme().validateTheme(&error);
-        theme().setDeviceIsDoubleResolution(false);
-        Ref<CCSkinnedView> row = makeRef<CCSkinnedView>(Value::dictionary({}), theme().getSkinDescription("row"),
-                                                        CGRect {0, 0, 8, 8}, makeRef<CCFormModel>(), false);
-        std::unique_ptr<UIDrawContext> canvas = UIDrawContext::create({8, 8}, 1);
-        if (!canvas) return Drawn {valid, -1, -1};
-        row->drawRect(*canvas, row->bounds());
-        const std::vector<uint8_t>& red = canvas->bitmap().pixels();
-        return Drawn {valid, red[(4 * 8 + 4) * 4], red[(1 * 8 + 1) * 4]};
-    };
+    const auto run = [this] { return drawRow(); };
     for (const auto& [placeName, placePath] : places) {
         const std::string& place = placePath;
         for (const test::NotAPlainFile& thing : test::notPlainFiles()) {
             SCOPED_TRACE(std::string(thing.name) + " in the place of " + placeName);
             std::filesystem::remove_all(CCTheming::themeRootPath());
-            ASSERT_EQ(run(), (Drawn {true, 200, 100}));
+            ASSERT_EQ(run(), kRowDrawn);
             RunLoop::main().drain();
             ASSERT_TRUE(std::filesystem::is_regular_file(place));
             std::filesystem::remove(place);
@@ -480,9 +492,80 @@ TEST_F(ThemingTest, ACacheFileThatIsNoPlainFileIsMadeAgainFromTheArchive)
 
             // Where the new copy took its place, the run after takes it without a word.
             ScopedLogCapture nextLog;
-            EXPECT_EQ(test::withinDeadline(run), (Drawn {true, 200, 100}));
+            EXPECT_EQ(test::withinDeadline(run), kRowDrawn);
             RunLoop::main().drain();
             EXPECT_EQ(nextLog.lines().empty(), thing.replaceable);
+        }
+    }
+}
+
+// A cache folder the game may not write into: a picture refused there, and
+// one that cannot be halved into it, is told in one line that names the file
+// and each reason, however often the screens ask for it; the row still draws.
+TEST_F(ThemingTest, APictureTheCacheCannotTakeBackIsToldInOneLine)
+{
+    writeRow();
+    struct Place {
+        const char* name;
+        std::string relative;
+        bool halved; // made by halving the double-size picture, not unpacked
+    };
+    const Place places[] = {
+        {"an unpacked picture", "images/bg.png", false},
+        {"a picture halved from the double-size one", "images/half.png", true},
+    };
+    // What stands in the picture's place: nothing, or what the reader refuses.
+    struct Standing {
+        test::NotAPlainFile thing;
+        bool refused;
+    };
+    std::vector<Standing> standings {{{"nothing", [](const std::string&) {}}, false}};
+    for (const test::NotAPlainFile& thing : test::notPlainFiles()) standings.push_back({thing, true});
+    const std::string folder = unpacked("images");
+    for (const Place& place : places) {
+        const std::string path = unpacked(place.relative);
+        for (const auto& [thing, refused] : standings) {
+            SCOPED_TRACE(std::string(thing.name) + " in the place of " + place.name);
+            std::filesystem::remove_all(CCTheming::themeRootPath());
+            ASSERT_EQ(drawRow(), kRowDrawn);
+            RunLoop::main().drain();
+            std::filesystem::remove(path);
+            thing.put(path);
+            if (HasFatalFailure()) return;
+
+            ScopedLogCapture log;
+            Drawn drawn {};
+            {
+                test::ScopedPermissionChecks checks;
+                if (!checks.active())
+                    GTEST_SKIP() << "root writes into any folder and its capabilities cannot be lowered here";
+                struct ReadOnly {
+                    const std::string& folder;
+                    ~ReadOnly() { ::chmod(folder.c_str(), 0755); }
+                } readOnly {folder};
+                ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+                drawn = test::withinDeadline([this] { return drawRow(); },
+                                             [&] { test::givePipeAWriter(path); });
+                RunLoop::main().drain();
+                // The screens ask again, as the next page does.
+                (void)theme().getImageFromPath(place.relative);
+                RunLoop::main().drain();
+            }
+            EXPECT_EQ(drawn, kRowDrawn);
+            // A halving is tried over whatever a copy may replace (not a folder).
+            const bool halvingFailed = place.halved && thing.replaceable;
+            const std::vector<std::string> lines = log.lines();
+            if (!refused && !halvingFailed) {
+                EXPECT_TRUE(lines.empty()) << "an unpacked copy that cannot land is read from the archive";
+                continue;
+            }
+            std::string told;
+            for (const std::string& line : lines) told += "\n  " + line;
+            EXPECT_EQ(lines.size(), 1u) << "one line for the file:" << told;
+            if (lines.empty()) continue;
+            EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+            EXPECT_EQ(lines[0].find("refused") != std::string::npos, refused) << lines[0];
+            EXPECT_EQ(lines[0].find(std::strerror(EACCES)) != std::string::npos, halvingFailed) << lines[0];
         }
     }
 }
