@@ -407,6 +407,9 @@ TEST_P(OptionsTest, TheCreditsScrollByTheirHeightAndMoreInThirtySecondsThenJumpB
     ASSERT_NE(credits, nullptr);
     const float start = credits->position().y;
     const float distance = credits->GetHeight() + (tablet() ? 120 : 60);
+    // Only where the credits stand is measured: thirty seconds of refreshes
+    // draw nothing but the last of each run.
+    world_.run.driver().setPictureEvery(0, true);
     world_.run.run(15.0);
     EXPECT_NEAR(credits->position().y - start, distance / 2, distance * 0.01);
     world_.run.run(14.9);
