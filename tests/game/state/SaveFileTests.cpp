@@ -166,6 +166,20 @@ protected:
         return bytes;
     }
 
+    // A new game saved with 1234 gold, then with 5678: the first save's
+    // bytes (none when it was not saved), a backup another program may put
+    // back in the save's place.
+    std::vector<uint8_t> saveBackupThenGame()
+    {
+        startNewGame();
+        profile().GoldCount = 1234;
+        std::vector<uint8_t> backup;
+        if (!profile().SaveData() || !AtomicFile::read(SaveFile::path(), backup)) return {};
+        profile().GoldCount = 5678;
+        if (!profile().SaveData()) return {};
+        return backup;
+    }
+
     // Whether the file holds `gold`, loaded over a profile that holds none.
     ::testing::AssertionResult savedGold(int32_t gold)
     {
@@ -1255,12 +1269,8 @@ TEST_F(SaveFileTest, AFilePutInPlaceWhileTheGameSavesIsKept)
         GameStateScope fresh;
         RunLoop::main().drain(); // an earlier test's notices
         SaveNotices::purgeSharedInstance();
-        startNewGame();
-        profile().GoldCount = 1234;
-        ASSERT_TRUE(profile().SaveData());
-        const std::vector<uint8_t> backup = bytesOf(SaveFile::path());
-        profile().GoldCount = 5678;
-        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> backup = saveBackupThenGame();
+        ASSERT_FALSE(backup.empty());
         const std::vector<uint8_t> own = bytesOf(SaveFile::path());
         const std::vector<uint8_t>& put = row.ownBytes ? own : backup;
 
@@ -1341,12 +1351,8 @@ TEST_F(SaveFileTest, AGameKilledRightAfterItsSaveTookAnothersFileOutLosesNoFile)
         GameStateScope fresh;
         RunLoop::main().drain();
         SaveNotices::purgeSharedInstance();
-        startNewGame();
-        profile().GoldCount = 1234;
-        ASSERT_TRUE(profile().SaveData());
-        const std::vector<uint8_t> theirs = bytesOf(SaveFile::path());
-        profile().GoldCount = 5678;
-        ASSERT_TRUE(profile().SaveData());
+        const std::vector<uint8_t> theirs = saveBackupThenGame();
+        ASSERT_FALSE(theirs.empty());
         ASSERT_TRUE(changeUntilSeen(seen(SaveFile::path()), [&] { row.put(theirs); }));
 
         // The next save, as the game writes it, killed at its judgement of the file taken out.
@@ -1504,12 +1510,8 @@ TEST_F(SaveFileTest, ALinkInTheSavesPlaceIsReplacedAndWhatItLedToLeftAsItIs)
 // player is told the name the other file is kept under.
 TEST_F(SaveFileTest, AFileThatCannotBePutBackIsKeptAsideAndTheSaveIsTheGamesOwn)
 {
-    startNewGame();
-    profile().GoldCount = 1234;
-    ASSERT_TRUE(profile().SaveData());
-    const std::vector<uint8_t> theirs = bytesOf(SaveFile::path());
-    profile().GoldCount = 5678;
-    ASSERT_TRUE(profile().SaveData());
+    const std::vector<uint8_t> theirs = saveBackupThenGame();
+    ASSERT_FALSE(theirs.empty());
 
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);
@@ -1566,12 +1568,8 @@ TEST_F(SaveFileTest, AFileThatCannotBePutBackIsKeptAsideAndTheSaveIsTheGamesOwn)
 // did not delete the save.
 TEST_F(SaveFileTest, AResetNeverDeletesAFilePutInPlaceWhileItRuns)
 {
-    startNewGame();
-    profile().GoldCount = 1234;
-    ASSERT_TRUE(profile().SaveData());
-    const std::vector<uint8_t> theirs = bytesOf(SaveFile::path());
-    profile().GoldCount = 5678;
-    ASSERT_TRUE(profile().SaveData());
+    const std::vector<uint8_t> theirs = saveBackupThenGame();
+    ASSERT_FALSE(theirs.empty());
     profile().saveFile().setWriteHookForTesting([&] { renameIn(theirs); });
     std::string error;
     EXPECT_FALSE(profile().saveFile().remove(&error));
