@@ -464,22 +464,9 @@ TEST(AtomicFileTest, WithoutTradingNamesAGuardedWriteJudgesTheFileJustBeforeTheR
     };
     const ChildAnswer child = answerOfChild([&] {
         // renameat2 with any flag answers EINVAL; everything else runs.
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
         std::string said;
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-            said = std::string("no filter: ") + std::strerror(errno);
+        if (test::filterRenames(false, 0, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA), 0, said) < 0) {
+            // `said` holds the reason, and fails the comparison below.
         } else {
             for (const Case& c : cases) {
                 TempDir dir;

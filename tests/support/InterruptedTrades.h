@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,39 +36,54 @@
 
 namespace mw::test {
 
+// A seccomp filter on renameat2 for the calling thread (and the threads it
+// starts later): a call whose flags are `flags` (with `equal`; without, whose
+// flags are anything else) meets `action`, every other call runs. Installed
+// with `seccompFlags`; answers what seccomp answers (the listener's
+// descriptor with SECCOMP_FILTER_FLAG_NEW_LISTENER), or -1 with the reason.
+inline long filterRenames(bool equal, uint32_t flags, uint32_t action, unsigned int seccompFlags,
+                          std::string& why)
+{
+#if !defined(__x86_64__)
+    (void)equal;
+    (void)flags;
+    (void)action;
+    (void)seccompFlags;
+    why = "the filter is written for x86-64 only";
+    return -1;
+#else
+    const auto onMatch = static_cast<uint8_t>(equal ? 0 : 1); // jumps past the lines after the test
+    const auto onOther = static_cast<uint8_t>(equal ? 1 : 0);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, flags, onMatch, onOther),
+        BPF_STMT(BPF_RET | BPF_K, action),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        why = std::string("no_new_privs: ") + std::strerror(errno);
+        return -1;
+    }
+    const long answer = ::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, seccompFlags, &program);
+    if (answer < 0) why = std::string("no filter: ") + std::strerror(errno);
+    return answer;
+#endif
+}
+
 class FailingExchange {
 public:
     // The `nth` trade from now (1: the next one) fails with `error`.
     bool start(int nth, int error, std::string& why)
     {
-#if !defined(__x86_64__)
-        (void)nth;
-        (void)error;
-        why = "the filter is written for x86-64 only";
-        return false;
-#else
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, RENAME_EXCHANGE, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
-            why = std::string("no_new_privs: ") + std::strerror(errno);
-            return false;
-        }
-        const long listener = ::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER,
-                                        SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
-        if (listener < 0) {
-            why = std::string("no filter: ") + std::strerror(errno);
-            return false;
-        }
+        const long listener = filterRenames(true, RENAME_EXCHANGE, SECCOMP_RET_USER_NOTIF,
+                                            SECCOMP_FILTER_FLAG_NEW_LISTENER, why);
+        if (listener < 0) return false;
         // Started after the filter, so it carries it too (it makes no trade).
         // Never joined: the child ends with the watcher still waiting.
         std::thread([fd = int(listener), nth, error] {
@@ -91,7 +107,6 @@ public:
             }
         }).detach();
         return true;
-#endif
     }
 };
 
