@@ -135,32 +135,6 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
                             const char* verb, bool& moved, std::string* error, AtomicFile::FailureLog log);
 bool syncFolder(const std::string& folder);
 
-// Another name of the file under `taken` beside `target`: one that starts
-// with "<target>." as the names files are kept under do, or "".
-std::string visibleNameOf(const std::string& folder, const std::string& target, const std::string& taken)
-{
-    struct stat info {};
-    if (::lstat(taken.c_str(), &info) != 0 || info.st_nlink < 2 || S_ISDIR(info.st_mode))
-        return std::string();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return std::string();
-    std::string found;
-    const std::string stem = target + ".";
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
-        struct stat other {};
-        const std::string candidate = folder + "/" + name;
-        if (::lstat(candidate.c_str(), &other) == 0 && other.st_dev == info.st_dev &&
-            other.st_ino == info.st_ino) {
-            found = candidate;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
-}
-
 // The tag a file taken out of the path is kept under when its writer died
 // before it judged it: the one a writer keeps another's file under.
 const std::string kTakenOutTag = AtomicFile::Replacing().keepTag;
@@ -174,7 +148,10 @@ void settleTakenOut(const std::string& folder, const std::string& target, const 
 {
     const std::string path = folder + "/" + target;
     const std::string taken = folder + "/" + name;
-    const std::string keptAlready = visibleNameOf(folder, target, taken);
+    struct stat info {};
+    const std::string keptAlready = ::lstat(taken.c_str(), &info) == 0 && info.st_nlink > 1
+                                        ? AtomicFile::keptNameOf(path, info)
+                                        : std::string();
     if (!keptAlready.empty()) {
         // The writer died between keeping it and dropping this name.
         if (::unlink(taken.c_str()) == 0)
@@ -478,6 +455,28 @@ std::string AtomicFile::keepAside(const std::string& path, const std::string& ta
 {
     bool moved = false;
     return linkAside(path, tag, "keep aside", moved, error, log);
+}
+
+std::string AtomicFile::keptNameOf(const std::string& path, const struct stat& file)
+{
+    if (S_ISDIR(file.st_mode)) return std::string();
+    const std::string folder = folderOf(path);
+    const std::string stem = nameOf(path) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return std::string();
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        const std::string candidate = folder + "/" + name;
+        struct stat other {};
+        if (::lstat(candidate.c_str(), &other) == 0 && sameFile(other, file)) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 std::string AtomicFile::writeAside(const std::string& path, const std::string& tag, const void* data,

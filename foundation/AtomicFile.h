@@ -124,6 +124,11 @@ public:
     static std::string keepAside(const std::string& path, const std::string& tag,
                                  std::string* error = nullptr, FailureLog log = FailureLog::Line);
 
+    // The name beside `path` ("<path>.<anything>") that the file `file`
+    // (its lstat) is kept under already: the same device and inode. "" when
+    // there is none, or `file` is a folder.
+    static std::string keptNameOf(const std::string& path, const struct stat& file);
+
     // Writes `size` bytes as a new file under the first free name
     // "<path>.<tag>-<UTC time>[-n]" beside `path` (never replacing an earlier
     // copy), flushed to disk: a copy of what a file held that stays

@@ -302,7 +302,6 @@ namespace {
 // other failure may pass by the next save point.
 void tellNotWritten(SaveFile::Outcome outcome)
 {
-    if (outcome == SaveFile::Outcome::WrittenOthersKept) return; // told where the other file is kept
     if (outcome == SaveFile::Outcome::NotOursKept)
         SaveNotices::sharedInstance()->savedVillageChanged();
     else

@@ -277,10 +277,7 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
     if (failing_) logLine("Save: the game is saved again");
     failing_ = false;
     newestWritten_ = order;
-    const struct stat& placed = replacing.placed;
-    knowWrittenFile(FileIdentity{uint64_t(placed.st_dev), uint64_t(placed.st_ino), int64_t(placed.st_size),
-                                 int64_t(placed.st_ctim.tv_sec), int64_t(placed.st_ctim.tv_nsec)},
-                    bytes);
+    knowWrittenFile(identityFrom(replacing.placed), bytes);
     return true;
 }
 
@@ -305,28 +302,26 @@ bool SaveFile::isOwnTakenOut(const std::string& file)
 {
     struct stat named {};
     if (::lstat(file.c_str(), &named) != 0) return false;
-    if (S_ISLNK(named.st_mode)) {
-        // A link is replaced as what it leads to would be; one that leads
-        // nowhere holds nothing to lose. Either way what it leads to is
-        // left as it is, and the log says where it led.
-        std::string target(4096, '\0');
+    // A link is judged by what it leads to; one that leads nowhere holds
+    // nothing to lose. Either way what it leads to is left as it is, and
+    // the log says where it led.
+    const bool link = S_ISLNK(named.st_mode);
+    std::string target;
+    struct stat led = named;
+    if (link) {
+        target.resize(4096);
         const ssize_t length = ::readlink(file.c_str(), target.data(), target.size());
         target.resize(length > 0 ? size_t(length) : 0);
-        struct stat led {};
         if (::stat(file.c_str(), &led) != 0) {
             if (errno != ENOENT && errno != ENOTDIR) return false;
             replacedLink_ = target + " (where nothing is)";
             return true;
         }
-        const std::optional<FileIdentity> seen = identityOf(file);
-        if (!seen || !(isKnownFile(file, *seen, true) || isKeptAside(led))) return false;
-        replacedLink_ = target;
-        return true;
     }
     // One this saver kept under another name already loses nothing.
-    if (isKeptAside(named)) return true;
-    const std::optional<FileIdentity> seen = identityOf(file);
-    return seen && isKnownFile(file, *seen, true);
+    if (!isKeptAside(led) && !isKnownFile(file, identityFrom(led), true)) return false;
+    if (link) replacedLink_ = target;
+    return true;
 }
 
 namespace {
@@ -349,8 +344,13 @@ std::optional<SaveFile::FileIdentity> SaveFile::identityOf(const std::string& fi
 {
     const std::optional<struct stat> now = statOf(file);
     if (!now) return std::nullopt;
-    return FileIdentity{uint64_t(now->st_dev), uint64_t(now->st_ino), int64_t(now->st_size),
-                        int64_t(now->st_ctim.tv_sec), int64_t(now->st_ctim.tv_nsec)};
+    return identityFrom(*now);
+}
+
+SaveFile::FileIdentity SaveFile::identityFrom(const struct stat& info)
+{
+    return FileIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+                        int64_t(info.st_ctim.tv_sec), int64_t(info.st_ctim.tv_nsec)};
 }
 
 std::optional<SaveFile::Digest> SaveFile::digestOf(const uint8_t* bytes, size_t size)
@@ -479,15 +479,6 @@ std::string keptBeside(const std::string& file, std::initializer_list<std::strin
     return found;
 }
 
-// The name under which the file `kept` is already kept beside `file`
-// ("<file name>.<tag>-<time>", the same device and inode), or "".
-std::string keptNameOf(const std::string& file, const struct stat& kept)
-{
-    return keptBeside(file, {""}, [&](const std::string&, const struct stat& info) {
-        return info.st_dev == kept.st_dev && info.st_ino == kept.st_ino;
-    });
-}
-
 } // namespace
 
 std::optional<std::string> SaveFile::keepUnreadAside(std::string* error)
@@ -509,7 +500,7 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
     }
     // A new game that ended before its first save kept this very file
     // already: one name for it is enough.
-    std::string kept = now ? keptNameOf(file, *now) : std::string();
+    std::string kept = now ? AtomicFile::keptNameOf(file, *now) : std::string();
     if (!kept.empty()) {
         logLine("Save: the save at %s was not loaded; a new game starts beside it, and it is kept as %s "
                 "already",

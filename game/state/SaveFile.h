@@ -253,6 +253,7 @@ private:
     // (errno says why).
     static std::optional<FileIdentity> identityAtPath();
     static std::optional<FileIdentity> identityOf(const std::string& file);
+    static FileIdentity identityFrom(const struct stat& info);
 
     // A SHA-256 digest of a file's bytes.
     using Digest = std::array<uint8_t, 32>;
