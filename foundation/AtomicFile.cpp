@@ -1,6 +1,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,18 +92,26 @@ bool isTempNameOf(const std::string& entry, const std::string& target)
 class FolderLock {
 public:
     enum class Wait { Briefly, Not };
-    // `operation`: LOCK_SH or LOCK_EX. A writer waits a little for a
-    // clean-up to end; past that (a program that holds the folder for good)
-    // it goes on without the lock rather than hang the game.
+    // How long a writer waits for a clean-up to end: a frame or two, as it
+    // may run on the main thread. Past that (a program that holds the folder)
+    // it does not trade, and the next write tries again.
+    static constexpr int kBriefWaitMilliseconds = 32;
+    static constexpr useconds_t kRetryMicroseconds = 1000;
+
+    // `operation`: LOCK_SH or LOCK_EX.
     FolderLock(const std::string& folder, int operation, Wait wait)
     {
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        for (int waited = 0;; ++waited) {
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        const int tries = wait == Wait::Briefly ? kBriefWaitMilliseconds * 1000 / int(kRetryMicroseconds) : 0;
+        for (int tried = 0;; ++tried) {
             held_ = ::flock(fd_, operation | LOCK_NB) == 0;
-            if (held_ || (errno != EWOULDBLOCK && errno != EINTR) || wait == Wait::Not || waited >= 2000)
-                return;
-            ::usleep(1000);
+            error_ = held_ ? 0 : errno;
+            if (held_ || (error_ != EWOULDBLOCK && error_ != EINTR) || tried >= tries) return;
+            ::usleep(kRetryMicroseconds);
         }
     }
     ~FolderLock()
@@ -112,23 +121,34 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool held() const { return held_; }
+    // Not held because no lock can be had here at all: a file system
+    // without locks, or a folder this process may not open (which no
+    // clean-up can list either). A writer then trades without the lock.
+    bool lockless() const
+    {
+        return !held_ && (error_ == ENOLCK || error_ == EOPNOTSUPP || error_ == EINVAL || error_ == EACCES);
+    }
+    // Whether a writer may trade names now: with the lock, or where none can be had.
+    bool mayTrade() const { return held_ || lockless(); }
+    // Why the lock is not held.
+    std::string whyNotHeld(const std::string& folder) const
+    {
+        return error_ == EWOULDBLOCK ? "another writer or program holds the folder " + folder
+                                     : "cannot lock the folder " + folder + ": " + std::strerror(error_);
+    }
 
 private:
     int fd_ = -1;
     bool held_ = false;
+    int error_ = 0;
 };
 
 // Whether the regular files under the two names hold the same bytes, each
 // read within the default bound. Any doubt answers false.
 bool sameBytes(const std::string& one, const std::string& other)
 {
-    struct stat oneInfo {}, otherInfo {};
-    if (::lstat(one.c_str(), &oneInfo) != 0 || ::lstat(other.c_str(), &otherInfo) != 0) return false;
-    if (!S_ISREG(oneInfo.st_mode) || !S_ISREG(otherInfo.st_mode) || oneInfo.st_size != otherInfo.st_size)
-        return false;
-    std::vector<uint8_t> oneBytes, otherBytes;
-    return AtomicFile::read(one, oneBytes) && AtomicFile::read(other, otherBytes, nullptr, oneBytes.size()) &&
-           oneBytes == otherBytes;
+    std::vector<uint8_t> oneBytes;
+    return AtomicFile::read(one, oneBytes) && AtomicFile::holdsBytes(other, oneBytes.data(), oneBytes.size());
 }
 
 std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
@@ -139,34 +159,48 @@ bool syncFolder(const std::string& folder);
 // before it judged it: the one a writer keeps another's file under.
 const std::string kTakenOutTag = AtomicFile::Replacing().keepTag;
 
-// A file a writer took out of `target`'s path and died before it judged
-// (or before it deleted its own new file after a trade back). It is deleted
-// only when it holds the bytes of the file now at the path, which lose
-// nothing; anything else (another program's file, the writer's own new or
-// old file) is kept under a visible name, with one log line.
-void settleTakenOut(const std::string& folder, const std::string& target, const std::string& name)
+// The names in the folder of the hidden form "." + target + infix + six characters.
+std::vector<std::string> hiddenNamesOf(const std::string& folder, const std::string& target, const char* infix)
 {
-    const std::string path = folder + "/" + target;
-    const std::string taken = folder + "/" + name;
-    struct stat info {};
-    const std::string keptAlready = ::lstat(taken.c_str(), &info) == 0 && info.st_nlink > 1
-                                        ? AtomicFile::keptNameOf(path, info)
-                                        : std::string();
-    if (!keptAlready.empty()) {
-        // The writer died between keeping it and dropping this name.
-        if (::unlink(taken.c_str()) == 0)
-            logLine(
-                "AtomicFile: removed %s, which a writer that did not finish took out of %s; it is kept as %s",
-                taken.c_str(), path.c_str(), keptAlready.c_str());
-        return;
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isHiddenNameOf(entry->d_name, target, infix)) names.emplace_back(entry->d_name);
     }
-    if (sameBytes(taken, path)) {
+    ::closedir(dir);
+    return names;
+}
+
+// A file a writer took out of the path and died before it judged (or before
+// it deleted its own new file after a trade back), under the taken-out name
+// `taken`. Deleted when it holds the bytes of the file now at the path, or
+// when the writer's judge found it its own (`own`): either loses nothing.
+// Anything else (another program's file, a file of the writer's that nothing
+// proves superseded) is kept under a visible name, with one log line. The
+// visible name it is kept under, or "".
+std::string settleOne(const std::string& path, const std::string& taken, bool own)
+{
+    struct stat info {};
+    if (::lstat(taken.c_str(), &info) != 0) return std::string(); // settled meanwhile
+    const std::string keptAlready
+        = info.st_nlink > 1 ? AtomicFile::keptNameOf(path, info) : std::string();
+    if (!keptAlready.empty()) {
+        // The writer died between keeping it and dropping this name, before
+        // it could tell anyone the name: that falls to this clean-up.
+        if (::unlink(taken.c_str()) != 0) return std::string();
+        logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; it is kept as %s",
+                taken.c_str(), path.c_str(), keptAlready.c_str());
+        return keptAlready;
+    }
+    const char* why = sameBytes(taken, path) ? "the file there holds the same bytes"
+                      : own                  ? "the file there supersedes it"
+                                             : nullptr;
+    if (why) {
         if (::unlink(taken.c_str()) == 0)
-            logLine(
-                "AtomicFile: removed %s, which a writer that did not finish took out of %s; the file there "
-                "holds the same bytes",
-                taken.c_str(), path.c_str());
-        return;
+            logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; %s", taken.c_str(),
+                    path.c_str(), why);
+        return std::string();
     }
     bool moved = false;
     std::string failure;
@@ -175,12 +209,13 @@ void settleTakenOut(const std::string& folder, const std::string& target, const 
     if (kept.empty()) {
         logLine("AtomicFile: %s, which a writer that did not finish took out of %s, stays where it is: %s",
                 taken.c_str(), path.c_str(), failure.c_str());
-        return;
+        return std::string();
     }
+    // Killed before this unlink, the next clean-up finds it kept already.
     if (!moved) ::unlink(taken.c_str());
-    syncFolder(folder);
     logLine("AtomicFile: %s, which a writer that did not finish took out of %s, is kept as %s", taken.c_str(),
             path.c_str(), kept.c_str());
+    return kept;
 }
 
 // Removes the temporary files that earlier writes of the target left behind
@@ -189,16 +224,18 @@ void settleTakenOut(const std::string& folder, const std::string& target, const 
 // the lock with the process, so a file that can be locked has no writer. Any
 // doubt (it cannot be opened or locked, it is no longer the file under that
 // name) keeps the file. Files taken out of the path by a writer that died
-// are settled too (settleTakenOut), while no live writer is between a trade
-// and its judgement.
-void removeStaleTemporaries(const std::string& folder, const std::string& target)
+// are settled too (AtomicFile::settleTakenOut, judged by `own`; the names
+// kept are added to `kept`), while no live writer is between a trade and
+// its judgement.
+void removeStaleTemporaries(const std::string& folder, const std::string& target,
+                            const AtomicFile::OwnLeftovers& own = nullptr, std::vector<std::string>* kept = nullptr)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    std::vector<std::string> takenOut;
+    bool takenOut = false;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (isHiddenNameOf(name, target, kTakenOutInfix)) takenOut.push_back(name);
+        takenOut = takenOut || isHiddenNameOf(name, target, kTakenOutInfix);
         if (!isTempNameOf(name, target)) continue;
         const std::string path = folder + "/" + name;
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -213,10 +250,9 @@ void removeStaleTemporaries(const std::string& folder, const std::string& target
         ::close(fd);
     }
     ::closedir(dir);
-    if (takenOut.empty()) return;
-    const FolderLock sweeping(folder, LOCK_EX, FolderLock::Wait::Not);
-    if (!sweeping.held()) return; // a writer is at work: a later write settles them
-    for (const std::string& name : takenOut) settleTakenOut(folder, target, name);
+    if (!takenOut) return;
+    std::vector<std::string> settled = AtomicFile::settleTakenOut(folder + "/" + target, own);
+    if (kept) kept->insert(kept->end(), settled.begin(), settled.end());
 }
 
 // Creates the temporary file and locks it (see removeStaleTemporaries). A
@@ -244,11 +280,13 @@ int createLockedTemporary(const std::string& folder, const std::string& target, 
 // make the player's data writable by all. The owner may always read what is
 // written: a file no one may read (another's, kept aside) would otherwise
 // lend a save the game cannot read back.
+constexpr mode_t kNewFileMode = 0644;
+
 mode_t modeToKeep(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return (info.st_mode & 07777) | S_IRUSR;
-    return 0644;
+    return kNewFileMode;
 }
 
 // A rename is only durable once the folder entry itself reaches the disk.
@@ -293,7 +331,8 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
         return false;
     }
     const std::string folder = folderOf(path);
-    removeStaleTemporaries(folder, nameOf(path));
+    removeStaleTemporaries(folder, nameOf(path), replacing ? replacing->ownLeftovers : nullptr,
+                           replacing ? &replacing->leftoversKept : nullptr);
     // Hidden name in the same folder: rename() is only atomic within one file system.
     std::string tempPath;
     int fd = createLockedTemporary(folder, nameOf(path), tempPath);
@@ -303,7 +342,7 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     }
     // mkstemp makes the file private (0600); a replaced file keeps its own
     // permissions, a new one gets the usual 0644.
-    ::fchmod(fd, modeToKeep(path));
+    ::fchmod(fd, replacing && !replacing->lendMode ? kNewFileMode : modeToKeep(path));
 
     std::string reason;
     // The new file's name: the temporary one, until a trade moves it.
@@ -319,24 +358,23 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     } else if (::rename(tempPath.c_str(), path.c_str()) != 0) {
         reason = errnoText("cannot replace", path);
     }
-    if (!reason.empty()) {
-        removeIfStillNew(current, fd);
-        if (replacing && replacing->refused) {
-            if (replacing->inPlace) ::fstat(fd, &replacing->placed);
-            // The trade back and the file kept aside reach the disk as the trade did.
-            syncFolder(folder);
-        }
-        trading.reset();
-        ::close(fd);
-        fail(error, reason);
-        return false;
-    }
-    if (replacing) ::fstat(fd, &replacing->placed);
+    const bool placed = reason.empty() || (replacing && replacing->othersKeptAside);
+    if (!placed) removeIfStillNew(current, fd);
+    if (replacing && placed) ::fstat(fd, &replacing->placed);
+    // The trade back and a file kept aside reach the disk as the trade did.
+    const bool flushed = syncFolder(folder);
+    // Released only once the file taken out is dealt with and on disk.
+    trading.reset();
     // Closed only now: closing drops the lock that tells a cleaner this
     // temporary file is still being written. The data already reached the
     // disk with fsync, so closing can no longer lose it.
     ::close(fd);
-    if (!syncFolder(folder)) {
+    if (!reason.empty()) {
+        // Written with the other file kept aside, the reason is a note to log or tell.
+        fail(error, reason);
+        return placed;
+    }
+    if (!flushed) {
         // The new file is in place, so this is no failure of the write (false
         // promises the old file); only its survival of a power cut is in doubt.
         logLine("AtomicFile: %s", errnoText("cannot flush folder", folder).c_str());
@@ -420,11 +458,22 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
         if (::link(source.c_str(), target.c_str()) == 0) return target;
         if (errno == EEXIST) continue;
         if (errno == EPERM || errno == EXDEV || errno == ENOTSUP || errno == EMLINK) {
-            // File systems without hard links, and folders: rename after a check.
-            if (::access(target.c_str(), F_OK) == 0) continue;
-            if (::rename(source.c_str(), target.c_str()) == 0) {
+            // File systems without hard links (vfat, exFAT), links the kernel
+            // refuses (another user's file under protected hard links), and
+            // folders: the file moves to the name, which must still be free
+            // as it lands, since another keep may take it meanwhile.
+            if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
                 moved = true;
                 return target;
+            }
+            if (errno == EEXIST) continue;
+            // Only a file system that cannot refuse to replace is left with a look, then a rename.
+            if (errno == EINVAL || errno == ENOSYS) {
+                if (::access(target.c_str(), F_OK) == 0) continue;
+                if (::rename(source.c_str(), target.c_str()) == 0) {
+                    moved = true;
+                    return target;
+                }
             }
         }
         fail(error, errnoText(std::string("cannot ") + verb, path), log);
@@ -457,26 +506,65 @@ std::string AtomicFile::keepAside(const std::string& path, const std::string& ta
     return linkAside(path, tag, "keep aside", moved, error, log);
 }
 
-std::string AtomicFile::keptNameOf(const std::string& path, const struct stat& file)
+std::string AtomicFile::keptBeside(const std::string& path, std::initializer_list<std::string_view> tags,
+                                   const std::function<bool(const std::string&, const struct stat&)>& matches)
 {
-    if (S_ISDIR(file.st_mode)) return std::string();
     const std::string folder = folderOf(path);
     const std::string stem = nameOf(path) + ".";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return std::string();
     std::string found;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
-        const std::string candidate = folder + "/" + name;
-        struct stat other {};
-        if (::lstat(candidate.c_str(), &other) == 0 && sameFile(other, file)) {
+        const std::string_view name = entry->d_name;
+        const bool tagged = std::any_of(tags.begin(), tags.end(), [&](std::string_view tag) {
+            return name.size() > stem.size() + tag.size() && name.starts_with(stem) &&
+                   name.substr(stem.size()).starts_with(tag);
+        });
+        if (!tagged) continue;
+        const std::string candidate = folder + "/" + std::string(name);
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) == 0 && matches(candidate, info)) {
             found = candidate;
             break;
         }
     }
     ::closedir(dir);
     return found;
+}
+
+std::string AtomicFile::keptNameOf(const std::string& path, const struct stat& file)
+{
+    if (S_ISDIR(file.st_mode)) return std::string();
+    return keptBeside(path, {""}, [&](const std::string&, const struct stat& other) { return sameFile(other, file); });
+}
+
+bool AtomicFile::holdsBytes(const std::string& file, const void* bytes, size_t size)
+{
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) != size) return false;
+    std::vector<uint8_t> held;
+    return read(file, held, nullptr, size) && held.size() == size &&
+           (size == 0 || std::memcmp(held.data(), bytes, size) == 0);
+}
+
+std::vector<std::string> AtomicFile::settleTakenOut(const std::string& path, const OwnLeftovers& ownLeftovers)
+{
+    std::vector<std::string> kept;
+    const std::string folder = folderOf(path);
+    const FolderLock sweeping(folder, LOCK_EX, FolderLock::Wait::Not);
+    // A writer is at work (or no lock can be had here): a later write or start settles them.
+    if (!sweeping.held()) return kept;
+    // Listed under the lock: only names no live writer can be judging.
+    std::vector<std::string> leftovers = hiddenNamesOf(folder, nameOf(path), kTakenOutInfix);
+    if (leftovers.empty()) return kept;
+    for (std::string& name : leftovers) name = folder + "/" + name;
+    const std::vector<std::string> own = ownLeftovers ? ownLeftovers(path, leftovers) : std::vector<std::string>();
+    for (const std::string& taken : leftovers) {
+        const std::string keptAs = settleOne(path, taken, std::find(own.begin(), own.end(), taken) != own.end());
+        if (!keptAs.empty()) kept.push_back(keptAs);
+    }
+    syncFolder(folder);
+    return kept;
 }
 
 std::string AtomicFile::writeAside(const std::string& path, const std::string& tag, const void* data,
@@ -553,10 +641,12 @@ bool moveToTakenOutName(const std::string& from, const std::string& path, std::s
 }
 
 // Another's file taken out of the path, under the taken-out name `taken`:
-// kept under "<path>.<tag>-<UTC time>". Failing that (no room for the longer
-// name), it stays under the taken-out name, which no clean-up deletes unless
-// the file at the path holds the same bytes. The name it is kept as.
-std::string keepTakenOut(const std::string& taken, const std::string& path, const std::string& tag)
+// kept under "<path>.<tag>-<UTC time>", a name the player may be told. Failing
+// that (no room for the longer name, say), it stays under the taken-out name,
+// which the next clean-up keeps in turn (it never deletes another's file):
+// "" then, and `where` says so. The visible name it is kept as, or "".
+std::string keepTakenOut(const std::string& taken, const std::string& path, const std::string& tag,
+                         std::string& where)
 {
     bool moved = false;
     std::string failure;
@@ -564,16 +654,18 @@ std::string keepTakenOut(const std::string& taken, const std::string& path, cons
         = linkToAsideName(taken, path, tag, "keep aside", moved, &failure, AtomicFile::FailureLog::Caller);
     if (!kept.empty()) {
         if (!moved) ::unlink(taken.c_str());
+        where = "it is kept as " + kept;
         return kept;
     }
-    logLine(
-        "AtomicFile: the file taken out of %s stays as %s: %s", path.c_str(), taken.c_str(), failure.c_str());
-    return taken;
+    where = "it stays as " + taken + " until a later write keeps it (" + failure + ")";
+    return std::string();
 }
 
 // The new file (open as `fd`) and the file at the path have traded places;
 // the one taken out is under the taken-out name `taken` now. The caller
-// holds the folder's lock for trades.
+// holds the folder's lock for trades. "" when the new file may stay; else
+// why not (`replacing.refused`), or the note that it stays while the other
+// is kept aside (`replacing.othersKeptAside`).
 std::string judgeTakenOut(const std::string& taken, const std::string& path, int fd,
                           AtomicFile::Replacing& replacing)
 {
@@ -581,8 +673,8 @@ std::string judgeTakenOut(const std::string& taken, const std::string& path, int
         ::unlink(taken.c_str());
         return std::string();
     }
-    replacing.refused = true;
     const std::string refusal = "another's file stood at " + path + ", and is not written over";
+    std::string where;
     struct stat ours {}, there {};
     const bool haveOurs = ::fstat(fd, &ours) == 0;
     if (haveOurs && ::lstat(path.c_str(), &there) == 0 && sameFile(ours, there)) {
@@ -590,26 +682,28 @@ std::string judgeTakenOut(const std::string& taken, const std::string& path, int
             // Back in place. What came out is the new file (the caller
             // removes it), unless yet another file took the path in the
             // moment between the look and the trade.
+            replacing.refused = true;
             struct stat out {};
             if (::lstat(taken.c_str(), &out) == 0 && sameFile(ours, out)) return refusal;
-            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
-            return refusal + "; the file that came in meanwhile is kept as " + replacing.keptAs;
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+            return refusal + "; the file that came in meanwhile: " + where;
         }
         const int tradeError = errno;
         if (::lstat(path.c_str(), &there) == 0 && sameFile(ours, there)) {
             // The trade back itself failed: the new file stays in place, and
             // the other is kept beside it.
-            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
-            replacing.inPlace = true;
-            return refusal + "; it could not be put back (" + std::strerror(tradeError) +
-                   "), so the new file stays in its place and it is kept as " + replacing.keptAs;
+            replacing.othersKeptAside = true;
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+            return "another's file stood at " + path + " and could not be put back (" +
+                   std::strerror(tradeError) + "), so the new file stays in its place; " + where;
         }
     }
     // The path changed meanwhile. Emptied, it takes the file back; holding
     // yet another file, it keeps that one, and this one is kept aside.
+    replacing.refused = true;
     if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return refusal;
-    replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
-    return refusal + "; it is kept as " + replacing.keptAs;
+    replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+    return refusal + "; " + where;
 }
 
 // Where the file system cannot trade names, the file at the path is judged
@@ -638,8 +732,10 @@ std::string placeUnlessAnothers(std::string& current, const std::string& path, i
         if (errno != EEXIST) return errnoText("cannot replace", path);
         if (!trading) {
             // Traded from a name of its own: the file taken out lands there,
-            // where no clean-up of temporary files reaches it.
+            // where no clean-up of temporary files reaches it. Never without
+            // the lock where locks exist: a clean-up would judge that file too.
             trading = std::make_unique<FolderLock>(folderOf(path), LOCK_SH, FolderLock::Wait::Briefly);
+            if (!trading->mayTrade()) return "cannot replace " + path + ": " + trading->whyNotHeld(folderOf(path));
             std::string out;
             if (!moveToTakenOutName(current, path, out)) return errnoText("cannot replace", path);
             current = out;
@@ -659,8 +755,12 @@ bool AtomicFile::removeUnlessAnothers(const std::string& path, Replacing& replac
 {
     if (removed) *removed = false;
     const std::string folder = folderOf(path);
-    removeStaleTemporaries(folder, nameOf(path));
+    removeStaleTemporaries(folder, nameOf(path), replacing.ownLeftovers, &replacing.leftoversKept);
     const FolderLock trading(folder, LOCK_SH, FolderLock::Wait::Briefly);
+    if (!trading.mayTrade()) {
+        fail(error, "cannot delete " + path + ": " + trading.whyNotHeld(folder), log);
+        return false;
+    }
     std::string taken;
     if (!moveToTakenOutName(path, path, taken)) {
         if (errno == ENOENT) return true;
@@ -680,8 +780,9 @@ bool AtomicFile::removeUnlessAnothers(const std::string& path, Replacing& replac
         replacing.refused = true;
         std::string refusal = "another's file stood at " + path + ", and is not deleted";
         if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag);
-            refusal += "; it is kept as " + replacing.keptAs;
+            std::string where;
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+            refusal += "; " + where;
         }
         syncFolder(folder);
         fail(error, refusal, log);
@@ -689,8 +790,11 @@ bool AtomicFile::removeUnlessAnothers(const std::string& path, Replacing& replac
     }
     if (::unlink(taken.c_str()) != 0) {
         const std::string reason = errnoText("cannot delete", path);
-        // Not deleted: it goes back where it was, if it can.
-        if (taken != path) ::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        // Not deleted: it goes back where it was, if it can, and reaches the disk there.
+        if (taken != path) {
+            ::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+            syncFolder(folder);
+        }
         fail(error, reason, log);
         return false;
     }

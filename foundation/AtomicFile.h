@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -19,6 +21,14 @@ public:
     // once that its writes keep failing).
     enum class FailureLog { Line, Caller };
 
+    // Which of the files that writers which died left taken out of a path
+    // (see write()) are the writer's own and superseded by the file now at
+    // the path, so that deleting them loses nothing. Given the path and the
+    // leftovers' names; answers the names it finds so. Asked under the
+    // folder's lock, with no writer between its trade and its judgement.
+    using OwnLeftovers
+        = std::function<std::vector<std::string>(const std::string& path, const std::vector<std::string>& leftovers)>;
+
     // For a writer that must not replace a file someone else put at its path
     // (the player's save): write() hands it the file that stood at the path
     // to judge, and keeps that file unless it is the writer's own.
@@ -29,44 +39,61 @@ public:
         // where the file system cannot trade two names, about the file at the
         // path itself.
         std::function<bool(const std::string& file)> isOwn;
+        // The writer's judge of leftovers (see OwnLeftovers); without one,
+        // only a leftover holding the very bytes at the path is deleted.
+        OwnLeftovers ownLeftovers;
         // A file that cannot be put back is kept as "<path>.<keepTag>-<UTC time>".
         std::string keepTag = "unread";
+        // Whether the file at the path lends the new file its mode. Only the
+        // writer's own should: a file kept aside or another's (one the game
+        // may not even read) would hand its mode to the writer's file, which
+        // then gets a new file's 0644.
+        bool lendMode = true;
         // Set by write(): a file that was not the writer's own stood at the
-        // path. It is back at the path, or, when the path changed yet again
-        // meanwhile or the trade back failed, kept under `keptAs`.
+        // path and is not written over. It is back at the path, or, when the
+        // path changed yet again meanwhile, kept under `keptAs`. write()
+        // answers false.
         bool refused = false;
+        // Set by write(): the file taken out was another's and could not be
+        // put back (the trade back failed), so the new file stands at the
+        // path and write() answers true; the other file is kept under
+        // `keptAs` (empty when not even a visible name could be made: it
+        // then stays under its hidden name, which the next clean-up keeps).
+        bool othersKeptAside = false;
         std::string keptAs;
-        // Set by write() when the new file stands at the path although the
-        // write was refused: the other file could not be put back, and is
-        // kept under `keptAs`.
-        bool inPlace = false;
-        // Set by write() when the new file is in place (written, or
-        // `inPlace`): it, as it stands there.
+        // Set by write() and removeUnlessAnothers(): the names its clean-up
+        // kept files under that writers which died had taken out of the path
+        // (see settleTakenOut()).
+        std::vector<std::string> leftoversKept;
+        // Set by write() when the new file stands at the path: it, as it stands there.
         struct stat placed {};
     };
 
     // Writes the bytes to a temporary file in the same folder (".NAME.tmp-XXXXXX",
     // locked while it is written), flushes it to disk, renames it over `path`
-    // and flushes the folder. On any failure the temporary file is removed,
-    // the old file stays whole, and false comes back with the reason in
-    // `error` (when given) and one log line (unless the caller logs it).
-    // Temporary files of the same path that a killed writer left behind are
-    // removed first (each logged); those of a writer still at work elsewhere
-    // are left alone.
+    // and flushes the folder. True when the new file stands at the path. On
+    // any failure the temporary file is removed, the old file stays whole,
+    // and false comes back with the reason in `error` (when given) and one
+    // log line (unless the caller logs it). Temporary files of the same path
+    // that a killed writer left behind are removed first (each logged); those
+    // of a writer still at work elsewhere are left alone.
     //
     // With `replacing`, the new file never replaces another's: it takes an
     // empty path only while the path stays empty, and otherwise trades places
     // with the file there in one step, from a hidden name of its own
     // (".NAME.out-XXXXXX"), then hands the file taken out to
-    // `replacing->isOwn`. The writer's own is deleted; another's is put back
-    // (false, `replacing->refused`). While a writer is between its trade and
-    // the end of its judgement it holds a lock on the folder, which the
-    // kernel drops with the process; a file that a writer which died left
-    // under such a name is settled by a later write of the same path, while
-    // no writer holds that lock: deleted when the file at the path holds the
-    // same bytes, otherwise kept as "<path>.unread-<UTC time>" (one log line
-    // each). File systems that cannot trade names (nor refuse to replace)
-    // have the file at the path judged just before the rename instead.
+    // `replacing->isOwn`. The writer's own is deleted (true). Another's is
+    // put back (false, `replacing->refused`), or, where the trade back
+    // fails, kept aside while the new file stays in place (true,
+    // `replacing->othersKeptAside`; `error` then says why). A writer holds a
+    // lock on the folder from before its trade until the end of its
+    // judgement; one that cannot take it within a frame or two does not
+    // trade (false, tried again by the next write), and only a file system
+    // without locks trades without one. The kernel drops the lock with the
+    // process, and files a writer that died left under such a name are
+    // settled by a later write of the same path (see settleTakenOut()). File
+    // systems that cannot trade names (nor refuse to replace) have the file
+    // at the path judged just before the rename instead.
     [[nodiscard]] static bool write(const std::string& path, const void* data, size_t size,
                                     std::string* error = nullptr, FailureLog log = FailureLog::Line,
                                     Replacing* replacing = nullptr);
@@ -77,6 +104,16 @@ public:
         return write(path, bytes.data(), bytes.size(), error, log, replacing);
     }
 
+    // Settles the files that writers which died left taken out of `path`
+    // (".NAME.out-XXXXXX"), while no writer holds the folder's lock (else it
+    // leaves them to a later call): one kept under a visible name already
+    // loses its hidden name; one that holds the bytes at the path, or that
+    // `ownLeftovers` finds the writer's own, is deleted; any other is kept as
+    // "<path>.unread-<UTC time>". One log line each. Answers the visible
+    // names files are kept under, for the caller to tell.
+    static std::vector<std::string> settleTakenOut(const std::string& path,
+                                                   const OwnLeftovers& ownLeftovers = nullptr);
+
     // Deletes the file at `path` unless `replacing.isOwn` finds it another's.
     // The file is first moved to a hidden name of its own (as a trade does,
     // and under the same lock), so a file that arrives between the look and
@@ -84,7 +121,8 @@ public:
     // or put back (kept under `replacing.keptAs` when the path was taken
     // meanwhile). True when the file is deleted or there was none
     // (`removed` tells which); false with the reason otherwise (refused:
-    // `replacing.refused`).
+    // `replacing.refused`; or the folder's lock could not be taken within a
+    // frame or two, and nothing was touched).
     [[nodiscard]] static bool removeUnlessAnothers(const std::string& path, Replacing& replacing,
                                                    bool* removed = nullptr, std::string* error = nullptr,
                                                    FailureLog log = FailureLog::Line);
@@ -124,10 +162,19 @@ public:
     static std::string keepAside(const std::string& path, const std::string& tag,
                                  std::string* error = nullptr, FailureLog log = FailureLog::Line);
 
+    // The first name beside `path` ("<path>.<tag>...", for one of `tags`)
+    // whose entry (given its name and its lstat) `matches`, or "".
+    static std::string keptBeside(const std::string& path, std::initializer_list<std::string_view> tags,
+                                  const std::function<bool(const std::string&, const struct stat&)>& matches);
+
     // The name beside `path` ("<path>.<anything>") that the file `file`
     // (its lstat) is kept under already: the same device and inode. "" when
     // there is none, or `file` is a folder.
     static std::string keptNameOf(const std::string& path, const struct stat& file);
+
+    // Whether the regular file under `file` holds exactly `size` bytes
+    // `bytes` (read within that bound). Any doubt answers false.
+    static bool holdsBytes(const std::string& file, const void* bytes, size_t size);
 
     // Writes `size` bytes as a new file under the first free name
     // "<path>.<tag>-<UTC time>[-n]" beside `path` (never replacing an earlier

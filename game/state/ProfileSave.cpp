@@ -308,14 +308,19 @@ void tellNotWritten(SaveFile::Outcome outcome)
         SaveNotices::sharedInstance()->saveNotWritten();
 }
 
+// The player hears of every file kept beside the save, once.
+void tellKept(const std::vector<SaveFile::KeptFile>& kept)
+{
+    if (!kept.empty()) SaveNotices::sharedInstance()->othersFileKept(kept);
+}
+
 } // namespace
 
 bool Profile::SaveData()
 {
     SaveFile::Outcome outcome = SaveFile::Outcome::Written;
     const bool written = saveFile().write(TakeSnapshot(), nullptr, &outcome);
-    if (outcome == SaveFile::Outcome::WrittenOthersKept)
-        SaveNotices::sharedInstance()->othersFileKept(saveFile().takeOthersFileKeptAs());
+    tellKept(saveFile().takeOthersFileKeptAs());
     if (!written) {
         // The callers carry on with their step: the player hears of it here,
         // and the next save point tries again.
@@ -338,11 +343,11 @@ void Profile::Save()
 void Profile::SaveInBcg()
 {
     (void)saveFile().writeInBackground(TakeSnapshot(), [this](SaveFile::Outcome outcome) {
-        if (outcome == SaveFile::Outcome::WrittenOthersKept) {
-            RunLoop::performOnMain([this] {
-                SaveNotices::sharedInstance()->othersFileKept(saveFile().takeOthersFileKeptAs());
-            });
-        } else if (outcome != SaveFile::Outcome::Written) {
+        // Taken here, while the saver (and this profile) surely lives: a
+        // reset may purge the profile before the main loop runs its tasks.
+        std::vector<SaveFile::KeptFile> kept = saveFile().takeOthersFileKeptAs();
+        if (!kept.empty()) RunLoop::performOnMain([kept = std::move(kept)] { tellKept(kept); });
+        if (outcome != SaveFile::Outcome::Written && outcome != SaveFile::Outcome::WrittenOthersKept) {
             RunLoop::performOnMain([outcome] { tellNotWritten(outcome); });
             return;
         }
@@ -359,6 +364,8 @@ bool Profile::Load()
     file.waitUntilIdle();
     SaveFile::Found found = SaveFile::Found::Nothing;
     std::optional<Value> save = file.read(nullptr, &found);
+    // What a crash in an earlier run's save left beside it, kept.
+    tellKept(file.takeOthersFileKeptAs());
     std::string refusal;
     std::vector<std::string> damaged;
     if (save && !LoadFrom(*save, &refusal, &damaged)) {
@@ -381,7 +388,9 @@ bool Profile::Load()
 bool Profile::DeleteSave()
 {
     std::string notDeleted;
-    if (saveFile().remove(&notDeleted)) return true;
+    const bool removed = saveFile().remove(&notDeleted);
+    tellKept(saveFile().takeOthersFileKeptAs());
+    if (removed) return true;
     logLine("Unable to delete file: %s", notDeleted.c_str());
     SaveNotices::sharedInstance()->saveNotDeleted();
     return false;

@@ -9,11 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <string_view>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -32,12 +30,16 @@ namespace {
 constexpr const char* kFileName = "supersave.plist";
 // A whole village saves in under a megabyte: a file far beyond that is no save.
 constexpr size_t kLargestSave = size_t(32) << 20;
-// The check line: "<!-- mosswick-save length=<n> crc32=<8 hex digits> -->\n".
+// The check line: "<!-- mosswick-save length=<n> crc32=<8 hex digits> -->\n",
+// with " replaces=<64 hex digits>" before the "-->" when the save was written
+// to replace one of the game's own (the CRC-32 then runs on over that field).
 constexpr std::string_view kCheckPrefix = "<!-- mosswick-save length=";
+constexpr std::string_view kReplacesField = " replaces=";
 
-uint32_t checksum(const void* data, size_t size)
+// The CRC-32 of the bytes, continued from `start` (0: from the first byte).
+uint32_t checksum(const void* data, size_t size, uint32_t start = 0)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong crc = start;
     const auto* bytes = static_cast<const Bytef*>(data);
     while (size > 0) {
         const uInt chunk = size > (1u << 30) ? (1u << 30) : static_cast<uInt>(size);
@@ -48,16 +50,134 @@ uint32_t checksum(const void* data, size_t size)
     return static_cast<uint32_t>(crc);
 }
 
-std::string checkLine(size_t length, uint32_t crc)
+std::string hexOf(const SaveFile::Digest& digest)
 {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * digest.size());
+    for (uint8_t byte : digest) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0f];
+    }
+    return hex;
+}
+
+// The digest the hex digits spell (lowercase, as written), or none.
+std::optional<SaveFile::Digest> digestFromHex(std::string_view hex)
+{
+    SaveFile::Digest digest{};
+    if (hex.size() != 2 * digest.size()) return std::nullopt;
+    const auto nibble = [](char digit) -> int {
+        if (digit >= '0' && digit <= '9') return digit - '0';
+        if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < digest.size(); ++i) {
+        const int high = nibble(hex[2 * i]), low = nibble(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        digest[i] = uint8_t(high << 4 | low);
+    }
+    return digest;
+}
+
+// The check line of `body`. The CRC-32 covers the digest's field too, so a
+// damaged digest is refused like a damaged body.
+std::string checkLine(std::string_view body, const std::optional<SaveFile::Digest>& replaces)
+{
+    const std::string field = replaces ? std::string(kReplacesField) + hexOf(*replaces) : std::string();
+    const uint32_t crc = checksum(field.data(), field.size(), checksum(body.data(), body.size()));
     char line[96];
-    std::snprintf(line, sizeof line, "<!-- mosswick-save length=%zu crc32=%08" PRIx32 " -->\n", length, crc);
-    return line;
+    std::snprintf(line, sizeof line, "<!-- mosswick-save length=%zu crc32=%08" PRIx32, body.size(), crc);
+    return line + field + " -->\n";
+}
+
+// A save's bytes whose check line matches them: the property list before the
+// line, and the digest the line names as replaced.
+struct CheckedSave {
+    std::string_view body;
+    std::optional<SaveFile::Digest> replaces;
+};
+
+std::optional<CheckedSave> checkedSave(const uint8_t* data, size_t size, std::string* error)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const size_t lineStart = bytes.rfind(kCheckPrefix);
+    if (lineStart == std::string_view::npos) {
+        if (error) *error = "no check line (the file was cut short or is no save)";
+        return std::nullopt;
+    }
+    CheckedSave save{bytes.substr(0, lineStart), std::nullopt};
+    const std::string_view line = bytes.substr(lineStart);
+    const size_t field = line.find(kReplacesField);
+    if (field != std::string_view::npos)
+        save.replaces = digestFromHex(line.substr(field + kReplacesField.size(), 2 * sizeof(SaveFile::Digest)));
+    // Rebuilt from what it claims, the line must come out byte for byte.
+    if ((field != std::string_view::npos && !save.replaces) ||
+        line != checkLine(save.body, save.replaces)) {
+        if (error) *error = "the check line does not match the content (the file is damaged)";
+        return std::nullopt;
+    }
+    return save;
 }
 
 void refuse(std::string* error, std::string reason)
 {
     if (error) *error = std::move(reason);
+}
+
+// Where a file stands among the game's saves: the digest of its bytes, and
+// the digest its check line names as the save it was written to replace.
+struct SaveLink {
+    std::optional<SaveFile::Digest> digest;
+    std::optional<SaveFile::Digest> replaces;
+};
+
+SaveLink linkOf(const std::string& file)
+{
+    SaveLink link;
+    std::vector<uint8_t> bytes;
+    if (!AtomicFile::read(file, bytes, nullptr, kLargestSave)) return link;
+    link.digest = SaveFile::digestOf(bytes.data(), bytes.size());
+    if (const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr))
+        link.replaces = checked->replaces;
+    return link;
+}
+
+// Of the files a crash left taken out of the save's place, those that are
+// the game's own and superseded by the save at `atPath`: a save the one in
+// place was written to replace (or one such a save replaced in turn), and a
+// newer save written to replace the one in place, which never landed and
+// which the save being written supersedes. A backup of the game put back by
+// the player, or any other file, names no such digest and is kept.
+std::vector<std::string> supersededLeftovers(const std::string& atPath, const std::vector<std::string>& leftovers)
+{
+    const SaveLink current = linkOf(atPath);
+    if (!current.digest) return {};
+    std::vector<SaveLink> links;
+    links.reserve(leftovers.size());
+    for (const std::string& leftover : leftovers) links.push_back(linkOf(leftover));
+    std::vector<SaveFile::Digest> older;
+    if (current.replaces) older.push_back(*current.replaces);
+    std::vector<bool> own(leftovers.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < links.size(); ++i) {
+            if (own[i] || !links[i].digest) continue;
+            const bool replaced = std::find(older.begin(), older.end(), *links[i].digest) != older.end();
+            const bool neverLanded = links[i].replaces && *links[i].replaces == *current.digest;
+            if (!replaced && !neverLanded) continue;
+            own[i] = true;
+            if (replaced && links[i].replaces) {
+                older.push_back(*links[i].replaces);
+                grew = true;
+            }
+        }
+    }
+    std::vector<std::string> superseded;
+    for (size_t i = 0; i < leftovers.size(); ++i) {
+        if (own[i]) superseded.push_back(leftovers[i]);
+    }
+    return superseded;
 }
 
 } // namespace
@@ -143,7 +263,7 @@ bool SaveFile::adoptCopyFromCaches(std::string* error)
     return false;
 }
 
-std::string SaveFile::encode(const Value& dictionary, std::string* error)
+std::string SaveFile::encode(const Value& dictionary, std::string* error, const std::optional<Digest>& replaces)
 {
     std::string reason;
     std::string text = writePropertyList(dictionary, &reason);
@@ -151,24 +271,15 @@ std::string SaveFile::encode(const Value& dictionary, std::string* error)
         refuse(error, reason);
         return {};
     }
-    return text + checkLine(text.size(), checksum(text.data(), text.size()));
+    return text + checkLine(text, replaces);
 }
 
 std::optional<Value> SaveFile::decode(const uint8_t* data, size_t size, std::string* error)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const size_t lineStart = bytes.rfind(kCheckPrefix);
-    if (lineStart == std::string_view::npos) {
-        refuse(error, "no check line (the file was cut short or is no save)");
-        return std::nullopt;
-    }
-    const std::string_view body = bytes.substr(0, lineStart);
-    if (bytes.substr(lineStart) != checkLine(body.size(), checksum(body.data(), body.size()))) {
-        refuse(error, "the check line does not match the content (the file is damaged)");
-        return std::nullopt;
-    }
+    const std::optional<CheckedSave> checked = checkedSave(data, size, error);
+    if (!checked) return std::nullopt;
     std::string reason;
-    std::optional<Value> dictionary = readPropertyList(std::string_view(body), &reason);
+    std::optional<Value> dictionary = readPropertyList(checked->body, &reason);
     if (!dictionary || !dictionary->isDict()) {
         refuse(error, dictionary ? "the save holds no dictionary" : reason);
         return std::nullopt;
@@ -218,40 +329,42 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
     if (order < newestWritten_) return true;
     std::string reason;
     bool byAnother = false;
-    bool written = keepOwedCopy(reason) && mayReplace(reason, &byAnother);
+    bool ownAtPath = false;
+    bool written = keepOwedCopy(reason) && mayReplace(reason, &byAnother, &ownAtPath);
     AtomicFile::Replacing replacing;
     std::string bytes;
     if (written) {
         const Value dictionary = snapshot.toDictionary(&reason);
-        bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason);
+        // Named in the new save, the save it replaces is proven the game's
+        // own should a crash leave it taken out beside the new one.
+        const std::optional<Digest> replaces = ownAtPath && known_ ? known_->digest : std::nullopt;
+        bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason, replaces);
         if (writeHook_) writeHook_();
         // The look above came before the encode and the write: a file put in
         // place since is judged again as the new one takes its place.
         replacing.isOwn = [this](const std::string& file) { return isOwnTakenOut(file); };
+        replacing.ownLeftovers = supersededLeftovers;
+        replacing.lendMode = ownAtPath;
         replacedLink_.reset();
         written = !bytes.empty() &&
                   AtomicFile::write(path(), bytes, &reason, AtomicFile::FailureLog::Caller, &replacing);
     }
-    if (!written && replacing.inPlace) {
+    noteKept(replacing.leftoversKept, KeptFile::Why::LeftByACrash);
+    if (written && replacing.othersKeptAside) {
         // The file taken out could not be put back: the new save stays in
         // its place, and the other file is kept beside it under a name of
         // its own, which the player is told.
         logLine("Save: a file was put at %s by someone else while the game saved, and could not be put back; "
-                "this save is written, and that file is kept as %s",
-                path().c_str(), replacing.keptAs.c_str());
-        {
-            std::lock_guard<std::mutex> guard(stateLock_);
-            othersFileKeptAs_ = replacing.keptAs;
-        }
+                "this save is written: %s",
+                path().c_str(), reason.c_str());
+        if (!replacing.keptAs.empty()) noteKept({replacing.keptAs}, KeptFile::Why::NotPutBack);
         if (outcome) *outcome = Outcome::WrittenOthersKept;
-        written = true;
     } else if (!written) {
         if (replacing.refused) {
             // Each time: a file that came while the game saved is news.
-            const std::string where = replacing.keptAs.empty() ? "where it is" : "as " + replacing.keptAs;
-            logLine("Save: a file was put at %s by someone else while the game saved; it is kept %s, and "
-                    "this save is not written",
-                    path().c_str(), where.c_str());
+            logLine("Save: a file was put at %s by someone else while the game saved, and this save is not "
+                    "written: %s",
+                    path().c_str(), reason.c_str());
             byAnother = true;
             pathWatched_ = true;
         } else if (!failing_ && byAnother) {
@@ -281,10 +394,17 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
     return true;
 }
 
-std::string SaveFile::takeOthersFileKeptAs()
+std::vector<SaveFile::KeptFile> SaveFile::takeOthersFileKeptAs()
 {
     std::lock_guard<std::mutex> guard(stateLock_);
-    return std::exchange(othersFileKeptAs_, std::string());
+    return std::exchange(othersFileKeptAs_, {});
+}
+
+void SaveFile::noteKept(const std::vector<std::string>& names, KeptFile::Why why)
+{
+    if (names.empty()) return;
+    std::lock_guard<std::mutex> guard(stateLock_);
+    for (const std::string& name : names) othersFileKeptAs_.push_back(KeptFile{name, why});
 }
 
 bool SaveFile::isKeptAside(const struct stat& info) const
@@ -378,9 +498,10 @@ bool SaveFile::isKnownFile(const std::string& file, const FileIdentity& seen, bo
     return digest && *digest == *known_->digest;
 }
 
-bool SaveFile::mayReplace(std::string& reason, bool* byAnother)
+bool SaveFile::mayReplace(std::string& reason, bool* byAnother, bool* ownAtPath)
 {
     if (byAnother) *byAnother = false;
+    if (ownAtPath) *ownAtPath = false;
     const std::optional<FileIdentity> now = identityAtPath();
     if (!now) {
         if (errno == ENOENT) {
@@ -390,12 +511,15 @@ bool SaveFile::mayReplace(std::string& reason, bool* byAnother)
         reason = std::string("cannot look at the save on disk: ") + std::strerror(errno);
         return false;
     }
+    // A file kept aside (a new game's) is known too, but is not this saver's own save.
+    struct stat named {};
+    const bool keptAside = ::lstat(path().c_str(), &named) == 0 && isKeptAside(named);
     if (isKnownFile(path(), *now)) {
         known_->seen = *now;
+        if (ownAtPath) *ownAtPath = !keptAside;
         return true;
     }
-    struct stat named {};
-    if (::lstat(path().c_str(), &named) == 0 && isKeptAside(named)) return true;
+    if (keptAside) return true;
     // A save this saver never took in may be the player's only village, or
     // the backup they just put back.
     if (unreadable_) {
@@ -447,39 +571,6 @@ void SaveFile::knowWrittenFile(const FileIdentity& placed, const std::string& by
     unreadable_ = false;
     pathWatched_ = true;
 }
-
-namespace {
-
-// The first file kept beside `file` under "<file name>.<tag>..." for one of
-// `tags` that `matches` (given its path and its lstat), or "".
-std::string keptBeside(const std::string& file, std::initializer_list<std::string_view> tags,
-                       const std::function<bool(const std::string&, const struct stat&)>& matches)
-{
-    const size_t slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
-    const std::string stem = file.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return std::string();
-    std::string found;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        const bool tagged = std::any_of(tags.begin(), tags.end(), [&](std::string_view tag) {
-            return name.size() > stem.size() + tag.size() && name.starts_with(stem) &&
-                   name.substr(stem.size()).starts_with(tag);
-        });
-        if (!tagged) continue;
-        const std::string candidate = Paths::join(folder, std::string(name));
-        struct stat info {};
-        if (::lstat(candidate.c_str(), &info) == 0 && matches(candidate, info)) {
-            found = candidate;
-            break;
-        }
-    }
-    ::closedir(listing);
-    return found;
-}
-
-} // namespace
 
 std::optional<std::string> SaveFile::keepUnreadAside(std::string* error)
 {
@@ -537,16 +628,17 @@ bool SaveFile::remove(std::string* error)
     // put there since the look above is put back, never deleted.
     AtomicFile::Replacing replacing;
     replacing.isOwn = [this](const std::string& taken) { return isOwnTakenOut(taken); };
+    replacing.ownLeftovers = supersededLeftovers;
     replacedLink_.reset();
     if (writeHook_) writeHook_();
     bool deleted = false;
-    if (!AtomicFile::removeUnlessAnothers(
-            file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller)) {
+    const bool removed
+        = AtomicFile::removeUnlessAnothers(file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller);
+    noteKept(replacing.leftoversKept, KeptFile::Why::LeftByACrash);
+    if (!removed) {
         if (replacing.refused) {
-            const std::string where = replacing.keptAs.empty() ? "where it is" : "as " + replacing.keptAs;
-            logLine("Save: a file was put at %s by someone else while the game reset; it is kept %s, and not "
-                    "deleted",
-                    file.c_str(), where.c_str());
+            logLine("Save: a file was put at %s by someone else while the game reset, and is not deleted: %s",
+                    file.c_str(), reason.c_str());
             known_.reset();
             unreadable_ = false;
             pathWatched_ = true;
@@ -647,6 +739,9 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
     const std::string file = path();
+    // Before the load, so that the save a crash took out of its place (or
+    // another's file it set aside) is not left hidden while the game runs.
+    noteKept(AtomicFile::settleTakenOut(file, supersededLeftovers), KeptFile::Why::LeftByACrash);
     // Taken before the read: a file changed while it is read no longer
     // matches, and is judged by the bytes that were read.
     const std::optional<FileIdentity> before = identityAtPath();
@@ -720,12 +815,9 @@ std::string copyKeptAlready(const std::string& file, const std::vector<uint8_t>&
 {
     const std::string partTag = std::string(kPartTag) + "-";
     const std::string earlierTag = std::string(kEarlierPartTag) + "-";
-    const auto sameBytes = [&](const std::string& candidate, const struct stat& info) {
-        if (!S_ISREG(info.st_mode) || size_t(info.st_size) != bytes.size()) return false;
-        std::vector<uint8_t> kept;
-        return AtomicFile::read(candidate, kept, nullptr, bytes.size()) && kept == bytes;
-    };
-    return keptBeside(file, {partTag, earlierTag}, sameBytes);
+    return AtomicFile::keptBeside(file, {partTag, earlierTag}, [&](const std::string& candidate, const struct stat&) {
+        return AtomicFile::holdsBytes(candidate, bytes.data(), bytes.size());
+    });
 }
 
 } // namespace

@@ -70,9 +70,14 @@ public:
 //
 // The file ("supersave.plist" in the documents folder) is an XML property
 // list holding the save dictionary, followed by one comment line that
-// carries the length and CRC-32 of everything before it. A file whose line
-// is missing or does not match was cut short or damaged: it is refused as a
-// whole, so a load never takes half a game.
+// carries the length and CRC-32 of everything before it, and the SHA-256
+// digest of the save of this game it was written to replace, when there was
+// one. A file whose line is missing or does not match was cut short or
+// damaged: it is refused as a whole, so a load never takes half a game.
+// A crash in the middle of a write can leave one of the game's saves taken
+// out under a hidden name; the digests prove which are the game's own,
+// superseded by the save in place (deleted), and which are not (kept aside,
+// and the player told).
 //
 // Writes go through AtomicFile (temporary file, fsync, rename, fsync of the
 // folder): a killed writer or a full disk leaves the previous file whole.
@@ -107,10 +112,17 @@ public:
     // the reason otherwise (the caller logs it).
     static bool adoptCopyFromCaches(std::string* error = nullptr);
 
+    // A SHA-256 digest of a file's bytes; none only when the library cannot allocate.
+    using Digest = std::array<uint8_t, 32>;
+    static std::optional<Digest> digestOf(const uint8_t* bytes, size_t size);
+
     // Encodes a save dictionary into the file's bytes (the property list and
-    // its check line), and back. decode answers null (with the reason) for
-    // anything that is not a whole, undamaged save dictionary.
-    [[nodiscard]] static std::string encode(const Value& dictionary, std::string* error = nullptr);
+    // its check line, naming the digest of the save it `replaces`), and
+    // back. decode answers null (with the reason) for anything that is not
+    // a whole, undamaged save dictionary; a check line without the digest
+    // (earlier saves) reads as well.
+    [[nodiscard]] static std::string encode(const Value& dictionary, std::string* error = nullptr,
+                                            const std::optional<Digest>& replaces = std::nullopt);
     [[nodiscard]] static std::optional<Value> decode(const uint8_t* data, size_t size,
                                                      std::string* error = nullptr);
 
@@ -120,9 +132,20 @@ public:
         Failed,      // not written (a full disk, no permission, a file it could not read or never read)
         NotOursKept, // the file on disk was changed or put there by someone else, and is kept as it is
         // Written; a file someone else put in the save's place while it was
-        // written could not be put back, and is kept under the name that
-        // takeOthersFileKeptAs() gives.
+        // written could not be put back, and is kept beside it (see
+        // takeOthersFileKeptAs()).
         WrittenOthersKept,
+    };
+
+    // A file kept beside the save under a visible name, for the player to hear of.
+    struct KeptFile {
+        enum class Why {
+            NotPutBack,   // put in the save's place while a save was written, and could not be put back
+            LeftByACrash, // taken out of the save's place by a write a crash ended, and not the game's own
+        };
+        std::string name; // its path
+        Why why = Why::NotPutBack;
+        bool operator==(const KeptFile&) const = default;
     };
 
     // Writes the snapshot now, on the calling thread, after any write still
@@ -134,9 +157,11 @@ public:
     // found and kept as well (see read()), and logged.
     [[nodiscard]] bool write(const SaveSnapshot& snapshot, std::string* error = nullptr,
                              Outcome* outcome = nullptr);
-    // The name the last write with Outcome::WrittenOthersKept kept the other
-    // file under, once (then ""). Any thread.
-    std::string takeOthersFileKeptAs();
+    // The files kept beside the save since the last call, each given once,
+    // in the order they were kept: by writes with Outcome::WrittenOthersKept
+    // and by the settling of files a crash left (at a read, a write or a
+    // reset). Any thread.
+    std::vector<KeptFile> takeOthersFileKeptAs();
     // Starts writing the snapshot on a thread of its own; `done` runs on that
     // thread afterwards with the outcome. While a write runs, the snapshot is
     // written right after it instead (a newer request replaces one still
@@ -165,6 +190,9 @@ public:
     // and stays where it is; a damaged one is moved aside (see
     // AtomicFile::moveAside). Each refusal is logged with its reason, which
     // also comes back in `error`; `found` (when given) says which it was.
+    // Files that a write ended by a crash left taken out of the save's place
+    // are settled first (AtomicFile::settleTakenOut): the game's own,
+    // superseded ones are deleted, the others kept (takeOthersFileKeptAs()).
     //
     // No write replaces a file at the save's path that this saver has not
     // read whole or written itself (one it could not read, one it never
@@ -255,9 +283,6 @@ private:
     static std::optional<FileIdentity> identityOf(const std::string& file);
     static FileIdentity identityFrom(const struct stat& info);
 
-    // A SHA-256 digest of a file's bytes.
-    using Digest = std::array<uint8_t, 32>;
-    static std::optional<Digest> digestOf(const uint8_t* bytes, size_t size);
     // The file this saver last read whole or wrote: as it was seen then, and
     // the digest of its bytes (none when they were not in hand).
     struct KnownFile {
@@ -273,9 +298,12 @@ private:
 
     // Whether a write may replace what is at the path now; `byAnother` (when
     // given) tells a file someone else changed or put there from the other
-    // refusals. A known file seen anew is remembered as seen now. With
-    // writeLock_ held.
-    bool mayReplace(std::string& reason, bool* byAnother = nullptr);
+    // refusals, and `ownAtPath` whether what is there is this saver's own
+    // save (not one it kept aside). A known file seen anew is remembered as
+    // seen now. With writeLock_ held.
+    bool mayReplace(std::string& reason, bool* byAnother = nullptr, bool* ownAtPath = nullptr);
+    // Adds files kept beside the save for the player to hear of (any thread).
+    void noteKept(const std::vector<std::string>& names, KeptFile::Why why);
     // The judge of a file taken out of the path by a write or a reset: the
     // one this saver read or wrote (by its bytes), the one it kept under
     // another name already (which loses nothing by losing this name), or a
@@ -346,7 +374,7 @@ private:
     // Where a link at the path that the running write or reset replaces led.
     std::optional<std::string> replacedLink_;
     // See takeOthersFileKeptAs (with stateLock_ held).
-    std::string othersFileKeptAs_;
+    std::vector<KeptFile> othersFileKeptAs_;
 };
 
 } // namespace mw

@@ -1,6 +1,7 @@
 #include "game/state/SaveNotices.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Shared.h"
@@ -76,13 +77,31 @@ void SaveNotices::savedVillageChanged()
     changed_ = show("SAVE_CHANGED_HEAD", "SAVE_CHANGED_TEXT");
 }
 
-void SaveNotices::othersFileKept(const std::string& keptAs)
+void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
 {
-    if (othersFileKept_ && othersFileKept_->isVisible()) othersFileKept_->dismissWithClickedButtonIndex(-1);
-    // The name alone: the file lies beside the save.
-    const size_t slash = keptAs.rfind('/');
-    othersFileKept_ = show("SAVE_OTHER_KEPT_HEAD", "SAVE_OTHER_KEPT_TEXT",
-                           "\n" + (slash == std::string::npos ? keptAs : keptAs.substr(slash + 1)));
+    if (kept.empty()) return;
+    if (othersFileKept_ && othersFileKept_->isVisible()) {
+        othersFileKept_->dismissWithClickedButtonIndex(-1);
+    } else {
+        keptShown_.clear();
+    }
+    keptShown_.insert(keptShown_.end(), kept.begin(), kept.end());
+    LocalisationManager* strings = LocalisationManager::sharedInstance();
+    std::string message;
+    for (const auto& [why, text] : {std::pair{SaveFile::KeptFile::Why::NotPutBack, "SAVE_OTHER_KEPT_TEXT"},
+                                    std::pair{SaveFile::KeptFile::Why::LeftByACrash, "SAVE_LEFTOVER_KEPT_TEXT"}}) {
+        std::string names;
+        for (const SaveFile::KeptFile& file : keptShown_) {
+            if (file.why != why) continue;
+            // The name alone: the file lies beside the save.
+            const size_t slash = file.name.rfind('/');
+            names += "\n" + (slash == std::string::npos ? file.name : file.name.substr(slash + 1));
+        }
+        if (!names.empty()) message += (message.empty() ? "" : "\n\n") + strings->getValue(text) + names;
+    }
+    othersFileKept_ = makeRef<AlertView>(strings->getValue("SAVE_OTHER_KEPT_HEAD"), message, nullptr,
+                                         std::vector<std::string>{strings->getValue("BUTTON_OK")});
+    othersFileKept_->show();
 }
 
 void SaveNotices::saveNotDeleted()

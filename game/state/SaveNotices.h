@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "foundation/Ref.h"
+#include "game/state/SaveFile.h"
 #include "platform/AlertView.h"
 
 namespace mw {
@@ -50,12 +53,15 @@ public:
     // another program: it is kept as it is, and no save of this run writes
     // over it. Shows "SAVE_CHANGED_HEAD" / "SAVE_CHANGED_TEXT" once a run.
     void savedVillageChanged();
-    // A save found a file another program put in the saved village's place
-    // while it was written, and could not put that file back: the village
-    // is saved, and the file is kept beside it as `keptAs`. Shows
-    // "SAVE_OTHER_KEPT_HEAD" / "SAVE_OTHER_KEPT_TEXT" followed by the kept
-    // file's name, each time (each is another file).
-    void othersFileKept(const std::string& keptAs);
+    // Files were kept beside the saved village under names of their own:
+    // one another program put in its place while a save was written, which
+    // could not be put back ("SAVE_OTHER_KEPT_TEXT"), or one a save that a
+    // crash ended had taken out of its place, which is not the game's own
+    // ("SAVE_LEFTOVER_KEPT_TEXT"). Shows "SAVE_OTHER_KEPT_HEAD" with each
+    // text that applies, followed by the names (without their folder). Each
+    // time, as each is another file; an alert still on screen is shown anew
+    // with the new names added to its own, so that none goes untold.
+    void othersFileKept(const std::vector<SaveFile::KeptFile>& kept);
     // A game reset could not delete the save, which stays as it was; a new
     // game does not write over it. Shows "SAVE_NOT_DELETED_HEAD" /
     // "SAVE_NOT_DELETED_TEXT", unless that alert is still on screen.
@@ -76,6 +82,8 @@ private:
     Ref<AlertView> notDeleted_;
     Ref<AlertView> changed_;
     Ref<AlertView> othersFileKept_;
+    // The files othersFileKept_ names.
+    std::vector<SaveFile::KeptFile> keptShown_;
 };
 
 } // namespace mw

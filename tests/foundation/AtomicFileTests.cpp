@@ -37,50 +37,8 @@ namespace {
 
 using test::TempDir;
 
-// Runs `work` in a child process, for what must not touch the test process
-// (a seccomp filter, a read that may never end). What it says and its wait
-// status: it exits 1 when a check failed within it, and a child killed by a
-// signal says what it wrote before.
-struct ChildAnswer {
-    std::string said;
-    int status = 0;
-    // Whether the child ran to its end and no check within it failed.
-    ::testing::AssertionResult endedClean() const
-    {
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << (WIFEXITED(status) ? "a check failed in the child" : "the child did not end by itself")
-               << "; it said: " << said;
-    }
-};
-ChildAnswer answerOfChild(const std::function<std::string()>& work)
-{
-    ChildAnswer answer;
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
-        return answer;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const std::string said = work();
-        (void)!::write(channel[1], said.data(), said.size());
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    ::close(channel[1]);
-    if (child < 0) {
-        ::close(channel[0]);
-        ADD_FAILURE() << "no child: " << std::strerror(errno);
-        return answer;
-    }
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        answer.said.append(buffer, size_t(got));
-    ::close(channel[0]);
-    ::waitpid(child, &answer.status, 0);
-    return answer;
-}
+using test::answerOfChild;
+using test::ChildAnswer;
 
 TEST(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary)
 {
@@ -764,8 +722,9 @@ TEST(AtomicFileTest, AFileTakenOutIsSettledOnlyOnceNoWriterHoldsTheFolder)
 }
 
 // When the trade back fails (an I/O error, say) while the new file still
-// stands at the path, the new file stays there, the writer hears so
-// (`inPlace`, `placed`), and the other file is kept under a visible name.
+// stands at the path, the new file stays there and the write answers that it
+// is written (`placed` is it), with the other file kept under a visible name
+// (`othersKeptAside`, `keptAs`) and why in the error.
 TEST(AtomicFileTest, AFailedTradeBackKeepsTheOtherFileAsideAndTellsTheNewOneIsInPlace)
 {
     TempDir dir;
@@ -782,8 +741,9 @@ TEST(AtomicFileTest, AFailedTradeBackKeepsTheOtherFileAsideAndTellsTheNewOneIsIn
         struct stat there {};
         EXPECT_EQ(::stat(path.c_str(), &there), 0);
         EXPECT_EQ(replacing.placed.st_ino, there.st_ino) << "placed is not the file in place";
-        return std::string(written ? "written" : "refused") + (replacing.refused ? ", refused" : "") +
-               (replacing.inPlace ? ", in place" : "") + "; kept as " + replacing.keptAs + "; " + error;
+        return std::string(written ? "written" : "not written") + (replacing.refused ? ", refused" : "") +
+               (replacing.othersKeptAside ? ", other kept aside" : "") + "; kept as " + replacing.keptAs + "; " +
+               error;
     });
     if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
     ASSERT_TRUE(child.endedClean());
@@ -792,7 +752,7 @@ TEST(AtomicFileTest, AFailedTradeBackKeepsTheOtherFileAsideAndTellsTheNewOneIsIn
     ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
     EXPECT_EQ(names[1].rfind("save.plist.unread-", 0), 0u) << names[1];
     EXPECT_EQ(TempDir::readText(dir.file(names[1])), "another's");
-    EXPECT_EQ(child.said.rfind("refused, refused, in place; kept as " + dir.file(names[1]) + "; ", 0), 0u)
+    EXPECT_EQ(child.said.rfind("written, other kept aside; kept as " + dir.file(names[1]) + "; ", 0), 0u)
         << child.said;
     EXPECT_NE(child.said.find("could not be put back"), std::string::npos) << child.said;
 }
@@ -849,6 +809,172 @@ TEST(AtomicFileTest, ADeleteTakesTheFileOutBeforeItJudgesIt)
             EXPECT_EQ(names.size(), row.after ? 1u : 0u) << ::testing::PrintToString(names);
         }
     }
+}
+
+// A writer that cannot take the folder's lock within a frame or two (another
+// program holds it, or a clean-up of a second copy of the game) does not
+// trade: the write and the delete fail at once, touching nothing, and a
+// later write lands. Only where no lock can be had at all (a file system
+// without locks) does a writer trade without one.
+TEST(AtomicFileTest, AWriterThatCannotTakeTheFolderLockDoesNotTrade)
+{
+    struct Row {
+        const char* name;
+        // Run in the child before its writes; answers why it cannot, or "".
+        std::function<std::string(const std::string& folder)> arrange;
+        bool trades;
+    };
+    const Row rows[] = {
+        {"another program holds the folder",
+         [](const std::string& folder) -> std::string {
+             // Never closed: held until the child ends, as by another process.
+             const int holder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             return holder >= 0 && ::flock(holder, LOCK_EX) == 0 ? "" : std::strerror(errno);
+         },
+         false},
+        {"a file system without locks",
+         [](const std::string&) -> std::string {
+             std::string why;
+             return test::filterCalls({{__NR_flock, -1, 0, true, SECCOMP_RET_ERRNO | ENOLCK}}, 0, why) >= 0
+                        ? ""
+                        : "skip: " + why;
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        TempDir::writeText(path, "own");
+        const ChildAnswer child = answerOfChild([&] {
+            const std::string unarranged = row.arrange(dir.path());
+            if (!unarranged.empty()) return unarranged;
+            AtomicFile::Replacing replacing;
+            replacing.isOwn = [](const std::string& file) { return TempDir::readText(file) == "own"; };
+            std::string error;
+            const auto started = std::chrono::steady_clock::now();
+            const bool written
+                = AtomicFile::write(path, std::string("new"), &error, AtomicFile::FailureLog::Caller, &replacing);
+            const auto waited = std::chrono::steady_clock::now() - started;
+            EXPECT_LT(waited, std::chrono::milliseconds(1000)) << "the writer hung on the lock";
+            EXPECT_EQ(written, row.trades) << error;
+            EXPECT_EQ(TempDir::readText(path), row.trades ? "new" : "own");
+            if (!row.trades) EXPECT_NE(error.find("holds the folder"), std::string::npos) << error;
+            AtomicFile::Replacing deleting;
+            deleting.isOwn = [](const std::string&) { return true; };
+            bool removed = false;
+            EXPECT_EQ(AtomicFile::removeUnlessAnothers(path, deleting, &removed, &error), row.trades) << error;
+            EXPECT_EQ(std::filesystem::exists(path), !row.trades);
+            return std::string();
+        });
+        if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+        ASSERT_TRUE(child.endedClean());
+        EXPECT_EQ(dir.entries(), row.trades ? std::vector<std::string>{} : std::vector<std::string>{"save.plist"});
+        if (!row.trades) {
+            // The holder is gone with the child: the next write lands.
+            AtomicFile::Replacing replacing;
+            replacing.isOwn = [](const std::string& file) { return TempDir::readText(file) == "own"; };
+            EXPECT_TRUE(AtomicFile::write(path, std::string("new"), nullptr, AtomicFile::FailureLog::Line, &replacing));
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"save.plist"});
+        }
+    }
+}
+
+// Where the file system refuses a second link (vfat, exFAT, or another
+// user's file under protected hard links), a file is kept aside by a move to
+// the kept name, which must never replace another keep that took that name
+// meanwhile: a second writer keeping in the same second, between the first
+// one's look and its move. Both files keep their bytes under names of their own.
+TEST(AtomicFileTest, KeepingAsideWithoutLinksNeverReplacesAnotherKeep)
+{
+    TempDir dir;
+    const std::string path = dir.file("save.plist");
+    TempDir::writeText(path, "first");
+    const ChildAnswer child = answerOfChild([&] {
+        std::string why;
+        const uint32_t refuse = SECCOMP_RET_ERRNO | EPERM;
+        const long listener = test::filterCalls({{__NR_link, -1, 0, true, refuse},
+                                                 {__NR_linkat, -1, 0, true, refuse},
+                                                 {__NR_rename, -1, 0, true, SECCOMP_RET_USER_NOTIF},
+                                                 {__NR_renameat, -1, 0, true, SECCOMP_RET_USER_NOTIF},
+                                                 {__NR_renameat2, -1, 0, true, SECCOMP_RET_USER_NOTIF}},
+                                                SECCOMP_FILTER_FLAG_NEW_LISTENER, why);
+        if (listener < 0) return "skip: " + why;
+        // The other writer keeps its file under the very name the first
+        // moves its own to, just before that move.
+        std::atomic<bool> raced{false};
+        test::watchCalls(int(listener), [&](const seccomp_notif& call, int, seccomp_notif_resp&) {
+            const auto* to = reinterpret_cast<const char*>(call.data.args[call.data.nr == __NR_rename ? 1 : 3]);
+            if (raced || std::string(to).find(".unread-") == std::string::npos) return;
+            const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0 && ::write(fd, "another keep", 12) == 12) raced = true;
+            if (fd >= 0) ::close(fd);
+        });
+        const std::string first = AtomicFile::keepAside(path, "unread");
+        EXPECT_TRUE(raced.load()) << "the other keep never came";
+        TempDir::writeText(path, "second");
+        const std::string second = AtomicFile::keepAside(path, "unread");
+        EXPECT_FALSE(first.empty());
+        EXPECT_FALSE(second.empty());
+        EXPECT_NE(first, second);
+        return first + " " + second;
+    });
+    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    ASSERT_TRUE(child.endedClean());
+    EXPECT_FALSE(std::filesystem::exists(path)) << "kept by a move, the file leaves the path";
+    for (const char* bytes : {"first", "second", "another keep"})
+        EXPECT_EQ(holding(dir, bytes).size(), 1u) << bytes << " is lost: " << ::testing::PrintToString(dir.entries());
+    EXPECT_EQ(dir.entries().size(), 3u) << ::testing::PrintToString(dir.entries());
+}
+
+// The settling of files writers that died took out of the path hands them
+// all to the writer's judge, under the folder's lock: what it finds its own
+// is deleted, as is a file holding the very bytes at the path; anything else
+// is kept under a visible name, which comes back to be told, as does the
+// name of one a writer had kept already. While a writer holds the folder,
+// nothing is touched.
+TEST(AtomicFileTest, SettlingLeftoversDeletesWhatTheJudgeFindsOwnAndNamesWhatIsKept)
+{
+    TempDir dir;
+    const std::string path = dir.file("save.plist");
+    TempDir::writeText(path, "current");
+    TempDir::writeText(dir.file(".save.plist.out-Older1"), "older, own");
+    TempDir::writeText(dir.file(".save.plist.out-Theirs"), "another's");
+    TempDir::writeText(dir.file(".save.plist.out-SameAs"), "current");
+    TempDir::writeText(dir.file("save.plist.unread-20000101T000000Z"), "kept before");
+    ASSERT_EQ(::link(dir.file("save.plist.unread-20000101T000000Z").c_str(), dir.file(".save.plist.out-Kept00").c_str()),
+              0);
+    std::vector<std::string> asked;
+    const AtomicFile::OwnLeftovers judge = [&](const std::string& at, const std::vector<std::string>& leftovers) {
+        EXPECT_EQ(at, path);
+        std::vector<std::string> own;
+        for (const std::string& leftover : leftovers) {
+            asked.push_back(leftover.substr(dir.path().size() + 1));
+            if (TempDir::readText(leftover) == "older, own") own.push_back(leftover);
+        }
+        return own;
+    };
+
+    const int writer = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_SH), 0);
+    EXPECT_TRUE(AtomicFile::settleTakenOut(path, judge).empty());
+    EXPECT_TRUE(asked.empty()) << "judged while a writer holds the folder";
+    EXPECT_EQ(dir.entries().size(), 6u);
+    ::close(writer);
+
+    const std::vector<std::string> kept = AtomicFile::settleTakenOut(path, judge);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{".save.plist.out-Kept00", ".save.plist.out-Older1",
+                                               ".save.plist.out-SameAs", ".save.plist.out-Theirs"}));
+    const std::vector<std::string> names = dir.entries();
+    ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names[0], "save.plist");
+    EXPECT_EQ(TempDir::readText(dir.file(names[1])), "kept before");
+    EXPECT_EQ(TempDir::readText(dir.file(names[2])), "another's");
+    std::vector<std::string> told = kept;
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{dir.file(names[1]), dir.file(names[2])}));
 }
 
 } // namespace

@@ -17,8 +17,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "foundation/AtomicFile.h"
 
@@ -36,36 +40,50 @@
 
 namespace mw::test {
 
-// A seccomp filter on renameat2 for the calling thread (and the threads it
-// starts later): a call whose flags are `flags` (with `equal`; without, whose
-// flags are anything else) meets `action`, every other call runs. Installed
-// with `seccompFlags`; answers what seccomp answers (the listener's
-// descriptor with SECCOMP_FILTER_FLAG_NEW_LISTENER), or -1 with the reason.
-inline long filterRenames(bool equal, uint32_t flags, uint32_t action, unsigned int seccompFlags,
-                          std::string& why)
+// One rule of a seccomp filter: the system call `call`, when its argument
+// `argument` (its low 32 bits; -1: any arguments) equals `value` (or, with
+// `equal` false, differs from it), meets `action`.
+struct CallRule {
+    long call;
+    int argument = -1;
+    uint32_t value = 0;
+    bool equal = true;
+    uint32_t action = SECCOMP_RET_ALLOW;
+};
+
+// Installs a seccomp filter of `rules` for the calling thread (and the
+// threads it starts later); every other call runs. Installed with
+// `seccompFlags`; answers what seccomp answers (the listener's descriptor
+// with SECCOMP_FILTER_FLAG_NEW_LISTENER), or -1 with the reason.
+inline long filterCalls(const std::vector<CallRule>& rules, unsigned int seccompFlags, std::string& why)
 {
 #if !defined(__x86_64__)
-    (void)equal;
-    (void)flags;
-    (void)action;
+    (void)rules;
     (void)seccompFlags;
     why = "the filter is written for x86-64 only";
     return -1;
 #else
-    const auto onMatch = static_cast<uint8_t>(equal ? 0 : 1); // jumps past the lines after the test
-    const auto onOther = static_cast<uint8_t>(equal ? 1 : 0);
-    sock_filter filter[] = {
+    std::vector<sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, flags, onMatch, onOther),
-        BPF_STMT(BPF_RET | BPF_K, action),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    for (const CallRule& rule : rules) {
+        // Each rule: load the call's number, skip the rule unless it matches, then test the argument.
+        const bool withArgument = rule.argument >= 0;
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        filter.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(rule.call), 0, uint8_t(withArgument ? 3 : 1)));
+        if (withArgument) {
+            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                                      uint32_t(offsetof(seccomp_data, args) + 8 * size_t(rule.argument))));
+            filter.push_back(
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, rule.value, uint8_t(rule.equal ? 0 : 1), uint8_t(rule.equal ? 1 : 0)));
+        }
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, rule.action));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         why = std::string("no_new_privs: ") + std::strerror(errno);
         return -1;
@@ -76,39 +94,116 @@ inline long filterRenames(bool equal, uint32_t flags, uint32_t action, unsigned 
 #endif
 }
 
+// A filter on renameat2 alone: a call whose flags are `flags` (with `equal`;
+// without, whose flags are anything else) meets `action`.
+inline long filterRenames(bool equal, uint32_t flags, uint32_t action, unsigned int seccompFlags,
+                          std::string& why)
+{
+    return filterCalls({CallRule{__NR_renameat2, 4, flags, equal, action}}, seccompFlags, why);
+}
+
+// Hands each call the listener `fd` is told of to `answer` on a thread of
+// its own, which carries the filter too (it must make none of the calls the
+// filter watches). `answer` gets the call and its number among those seen
+// (from 1), and fills in the reply: continue, or fail with an error. Never
+// joined: the child ends with the watcher still waiting.
+inline void watchCalls(int fd, std::function<void(const seccomp_notif&, int, seccomp_notif_resp&)> answer)
+{
+    std::thread([fd, answer = std::move(answer)] {
+        for (int seen = 1;; ++seen) {
+            seccomp_notif request {};
+            if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+                if (errno == EINTR || errno == ENOENT) {
+                    --seen;
+                    continue;
+                }
+                return;
+            }
+            seccomp_notif_resp reply {};
+            reply.id = request.id;
+            reply.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            answer(request, seen, reply);
+            (void)::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &reply);
+        }
+    }).detach();
+}
+
 class FailingExchange {
 public:
-    // The `nth` trade from now (1: the next one) fails with `error`.
-    bool start(int nth, int error, std::string& why)
+    // The `nth` trade from now (1: the next one) fails with `error`, and
+    // with `every` set, each `every`-th trade after it too.
+    bool start(int nth, int error, std::string& why, int every = 0)
     {
         const long listener = filterRenames(true, RENAME_EXCHANGE, SECCOMP_RET_USER_NOTIF,
                                             SECCOMP_FILTER_FLAG_NEW_LISTENER, why);
         if (listener < 0) return false;
-        // Started after the filter, so it carries it too (it makes no trade).
-        // Never joined: the child ends with the watcher still waiting.
-        std::thread([fd = int(listener), nth, error] {
-            for (int seen = 1;; ++seen) {
-                seccomp_notif request {};
-                if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
-                    if (errno == EINTR || errno == ENOENT) {
-                        --seen;
-                        continue;
-                    }
-                    return;
-                }
-                seccomp_notif_resp answer {};
-                answer.id = request.id;
-                if (seen == nth) {
-                    answer.error = -error;
-                } else {
-                    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-                }
-                (void)::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        watchCalls(int(listener), [nth, error, every](const seccomp_notif&, int seen, seccomp_notif_resp& reply) {
+            if (seen == nth || (every > 0 && seen > nth && (seen - nth) % every == 0)) {
+                reply.flags = 0;
+                reply.error = -error;
             }
-        }).detach();
+        });
         return true;
     }
 };
+
+// Kills this process (SIGSYS, as a crash) at the first call of `call`
+// whose argument `argument` is `value` (-1: at any), before the call runs.
+// For a child process only.
+inline bool killAtCall(long call, std::string& why, int argument = -1, uint32_t value = 0)
+{
+    return filterCalls({CallRule{call, argument, value, true, SECCOMP_RET_KILL_PROCESS}}, 0, why) >= 0;
+}
+
+// Runs `work` in a child process, for what must not touch the test process
+// (a seccomp filter, a read that may never end). What it says and its wait
+// status: it exits 1 when a check failed within it, and a child killed by a
+// signal says what it wrote before.
+struct ChildAnswer {
+    std::string said;
+    int status = 0;
+    // Whether the child ran to its end and no check within it failed.
+    ::testing::AssertionResult endedClean() const
+    {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << (WIFEXITED(status) ? "a check failed in the child" : "the child did not end by itself")
+               << "; it said: " << said;
+    }
+    // Whether the child died of a crash (a signal), as a filter that kills it makes it.
+    bool crashed() const { return WIFSIGNALED(status); }
+};
+
+inline ChildAnswer answerOfChild(const std::function<std::string()>& work)
+{
+    ChildAnswer answer;
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return answer;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const std::string said = work();
+        (void)!::write(channel[1], said.data(), said.size());
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        ADD_FAILURE() << "no child: " << std::strerror(errno);
+        return answer;
+    }
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.said.append(buffer, size_t(got));
+    ::close(channel[0]);
+    ::waitpid(child, &answer.status, 0);
+    return answer;
+}
 
 // Writes `bytes` at `path` as a writer that must not replace another's file
 // does, in a child process killed the moment it has traded places with the

@@ -166,12 +166,15 @@ protected:
         return bytes;
     }
 
-    // A new game saved with 1234 gold, then with 5678: the first save's
-    // bytes (none when it was not saved), a backup another program may put
-    // back in the save's place.
+    // A new game saved with 1234 gold, then with 5678: the first of those
+    // saves' bytes (none when it was not saved), a backup another program
+    // may put back in the save's place.
     std::vector<uint8_t> saveBackupThenGame()
     {
         startNewGame();
+        // A first save, so that both below name the save they replace, and
+        // are of one size.
+        if (!profile().SaveData()) return {};
         profile().GoldCount = 1234;
         std::vector<uint8_t> backup;
         if (!profile().SaveData() || !AtomicFile::read(SaveFile::path(), backup)) return {};
@@ -624,7 +627,7 @@ protected:
         startNewGame();
         profile().GoldCount = 500;
         ASSERT_TRUE(profile().SaveData());
-        const std::vector<uint8_t> old = bytesOf(SaveFile::path());
+        std::vector<uint8_t> old = bytesOf(SaveFile::path());
         ScopedLogCapture failures;
         auto saveLines = [&] {
             int count = 0;
@@ -663,8 +666,9 @@ protected:
             EXPECT_EQ(profile().GoldCount, 900);
             profile().GoldCount = 500;
             ASSERT_TRUE(profile().SaveData());
-            const std::vector<uint8_t> again = bytesOf(SaveFile::path());
-            ASSERT_FALSE(again.empty());
+            // Of the same village, yet another save: it names the one it replaced.
+            old = bytesOf(SaveFile::path());
+            ASSERT_FALSE(old.empty());
         }
         SaveNotices::purgeSharedInstance();
     }
@@ -1169,6 +1173,9 @@ TEST_F(SaveFileTest, ASaveChangedBySomeoneElseIsKeptAndThePlayerToldOnce)
         RunLoop::main().drain(); // an earlier test's notices
         SaveNotices::purgeSharedInstance();
         startNewGame();
+        // A first save, so that each save below names the one it replaces,
+        // and all are of one size but for the name.
+        ASSERT_TRUE(profile().SaveData());
         // The backups: the same village at another moment, of the same size
         // (so that only a look at the bytes tells a copy over it apart) or
         // with a longer name.
