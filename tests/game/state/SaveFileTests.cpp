@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +31,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Value.h"
 #include "game/state/DataParser.h"
 #include "game/state/LocalisationManager.h"
 #include "game/state/Profile.h"
@@ -1342,49 +1345,183 @@ std::vector<std::string> hiddenBesideTheSave()
     return names;
 }
 
-// A game killed right after its save traded places with a file another
-// program put there (moved in, or copied over the save in place) left that
-// file under a hidden name. The next start loads the save the game wrote,
-// and its saves keep the other file under a visible name: its bytes stay in
-// the data folder.
-TEST_F(SaveFileTest, AGameKilledRightAfterItsSaveTookAnothersFileOutLosesNoFile)
+// The text of the alert that tells of files kept beside the save, for the
+// reason `text` (its key), naming `kept` (names beside the save).
+std::string keptFilesText(const char* text, const std::vector<std::string>& kept)
+{
+    std::string message = LocalisationManager::sharedInstance()->getValue(text);
+    for (const std::string& name : kept) message += "\n" + name;
+    return message;
+}
+
+// A game killed in a save that found another program's file in its place
+// leaves a file taken out of that place under a hidden name: the other
+// file (moved in, or copied over the save in place), killed right after
+// the trade; or the game's newest save, killed after it traded the other
+// file back. The next start keeps it under a visible name before it loads
+// the save, and tells the player that name; the file holds what it held.
+// Later saves leave it, and nothing hidden is left.
+TEST_F(SaveFileTest, AFileACrashLeftTakenOutIsKeptAtTheNextStartAndThePlayerTold)
 {
     struct Row {
         const char* name;
         std::function<void(const std::vector<uint8_t>&)> put;
+        bool afterTheTradeBack; // else right after the trade
     };
-    for (const Row& row : {Row{"moved in", renameIn}, Row{"copied over in place", copyOverInPlace}}) {
+    const Row rows[] = {
+        {"another's file moved in, killed right after the trade", renameIn, false},
+        {"another's file copied over in place, killed right after the trade", copyOverInPlace, false},
+        {"another's file moved in, killed after it was traded back", renameIn, true},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         GameStateScope fresh;
         RunLoop::main().drain();
         SaveNotices::purgeSharedInstance();
         const std::vector<uint8_t> theirs = saveBackupThenGame();
         ASSERT_FALSE(theirs.empty());
-        ASSERT_TRUE(changeUntilSeen(seen(SaveFile::path()), [&] { row.put(theirs); }));
-
-        // The next save, as the game writes it, killed at its judgement of the file taken out.
+        const std::optional<SaveFile::Digest> ownDigest = SaveFile::digestOf(bytesOf(SaveFile::path()).data(),
+                                                                               bytesOf(SaveFile::path()).size());
         profile().GoldCount = 9999;
-        const std::string next = SaveFile::encode(savedNow());
-        std::string why;
-        ASSERT_TRUE(test::writeKilledAtItsJudgement(SaveFile::path(), next, why)) << why;
+        if (!row.afterTheTradeBack) {
+            ASSERT_TRUE(changeUntilSeen(seen(SaveFile::path()), [&] { row.put(theirs); }));
+            // The next save, as the game writes it, killed at its judgement of the file taken out.
+            const std::string next = SaveFile::encode(savedNow(), nullptr, ownDigest);
+            std::string why;
+            ASSERT_TRUE(test::writeKilledAtItsJudgement(SaveFile::path(), next, why)) << why;
+        } else {
+            const test::ChildAnswer child = test::answerOfChild([&] {
+                std::string why;
+                if (!test::filterCalls({{__NR_unlink, -1, 0, true, SECCOMP_RET_KILL_PROCESS},
+                                        {__NR_unlinkat, -1, 0, true, SECCOMP_RET_KILL_PROCESS}},
+                                       0, why) < 0)
+                    return "skip: " + why;
+                profile().saveFile().setWriteHookForTesting([&] { row.put(theirs); });
+                (void)profile().SaveData();
+                return std::string("the save ended unkilled");
+            });
+            if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+            ASSERT_TRUE(child.crashed()) << child.said;
+        }
         ASSERT_EQ(hiddenBesideTheSave().size(), 1u) << "the trade did not take the file out";
 
-        // A start and two saves.
+        // A start.
         Profile::purgeSharedInstance();
         ASSERT_TRUE(profile().Load());
-        EXPECT_EQ(profile().GoldCount, 9999);
+        EXPECT_EQ(profile().GoldCount, row.afterTheTradeBack ? 1234 : 9999);
+        const std::vector<std::string> kept = keptSaves("unread");
+        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+        const std::vector<uint8_t> keptBytes = bytesOf(Paths::documentsPath(kept[0]));
+        if (row.afterTheTradeBack) {
+            const std::optional<Value> newest = SaveFile::decode(keptBytes.data(), keptBytes.size());
+            ASSERT_TRUE(newest.has_value()) << "the game's newest save is not kept whole";
+            EXPECT_EQ((*newest)["GoldCount"].asDouble(), 9999);
+        } else {
+            EXPECT_TRUE(keptBytes == theirs);
+        }
+        EXPECT_TRUE(log.contains("is kept as " + Paths::documentsPath(kept[0])));
+        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+        const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+        ASSERT_NE(told, nullptr) << "the player was not told";
+        EXPECT_EQ(told->message, keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept));
+
+        // Two saves: the kept file stays as it is, and nothing more is told.
+        SaveNotices::purgeSharedInstance();
         profile().GoldCount = 1;
         EXPECT_TRUE(profile().SaveData());
         profile().GoldCount = 2;
         EXPECT_TRUE(profile().SaveData());
-        const std::vector<std::string> kept = keptSaves("unread");
-        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
-        EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
-        EXPECT_TRUE(log.contains("is kept as " + Paths::documentsPath(kept[0])));
-        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+        EXPECT_EQ(keptSaves(), kept);
+        EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == keptBytes);
+        EXPECT_EQ(SaveNotices::sharedInstance()->othersFileKeptAlert(), nullptr);
         EXPECT_TRUE(savedGold(2));
         SaveNotices::purgeSharedInstance();
     }
+}
+
+// A game killed in the middle of its own save leaves one of its saves taken
+// out of the save's place: the new one when killed before the trade, the one
+// it replaced when killed after it (the judgement begun, or about to delete
+// it). Either names the other as the save it replaces, so the next start, or
+// the next save, proves it the game's own and deletes it. After several such
+// kills on one folder and a clean save, nothing of the game's own is left
+// beside the save, nothing is told, and the save in place is whole.
+TEST_F(SaveFileTest, SavesKilledInTheirTradeLeaveNothingOfTheGamesOwnBesideTheSave)
+{
+    const auto killedSave = [this](const std::vector<test::CallRule>& killAt) {
+        return [this, killAt](int32_t gold) -> std::string {
+            const test::ChildAnswer child = test::answerOfChild([&] {
+                std::string why;
+                if (test::filterCalls(killAt, 0, why) < 0) return "skip: " + why;
+                profile().GoldCount = gold;
+                (void)profile().SaveData();
+                return std::string("the save ended unkilled");
+            });
+            return child.crashed() ? std::string() : child.said;
+        };
+    };
+    const auto killedAtJudgement = [this](int32_t gold) -> std::string {
+        std::vector<uint8_t> there = bytesOf(SaveFile::path());
+        profile().GoldCount = gold;
+        const std::string next = SaveFile::encode(savedNow(), nullptr, SaveFile::digestOf(there.data(), there.size()));
+        std::string why;
+        return test::writeKilledAtItsJudgement(SaveFile::path(), next, why) ? std::string() : why;
+    };
+    const uint32_t kill = SECCOMP_RET_KILL_PROCESS;
+    struct Kill {
+        const char* name;
+        std::function<std::string(int32_t gold)> save; // "" when the save was killed
+        bool landed;                                    // the killed save stands in place
+    };
+    const Kill kills[] = {
+        {"before the trade", killedSave({{__NR_renameat2, 4, RENAME_EXCHANGE, true, kill}}), false},
+        {"after the trade, as the judgement begins", killedAtJudgement, true},
+        {"in the judgement, as it deletes the save taken out",
+         killedSave({{__NR_unlink, -1, 0, true, kill}, {__NR_unlinkat, -1, 0, true, kill}}), true},
+    };
+    enum class Then { start, save };
+    startNewGame();
+    int32_t gold = 100;
+    profile().GoldCount = gold;
+    ASSERT_TRUE(profile().SaveData());
+    ScopedLogCapture lines;
+    int settled = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Kill& kill : kills) {
+            // A game whose killed save landed restarts to load it: a running
+            // game would find its save changed.
+            for (const Then then : {Then::start, Then::save}) {
+                if (kill.landed && then == Then::save) continue;
+                SCOPED_TRACE(std::string(kill.name) + (then == Then::start ? ", then a start" : ", then a save"));
+                const int32_t before = gold;
+                const std::string unkilled = kill.save(++gold);
+                if (unkilled.rfind("skip: ", 0) == 0) GTEST_SKIP() << unkilled;
+                ASSERT_EQ(unkilled, "");
+                ASSERT_EQ(hiddenBesideTheSave().size(), 1u) << "the kill left nothing taken out";
+                if (then == Then::start) {
+                    Profile::purgeSharedInstance();
+                    ASSERT_TRUE(profile().Load());
+                    EXPECT_EQ(profile().GoldCount, kill.landed ? gold : before);
+                    if (!kill.landed) gold = before;
+                } else {
+                    profile().GoldCount = ++gold;
+                    ASSERT_TRUE(profile().SaveData());
+                }
+                ++settled;
+                EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+                EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
+                EXPECT_EQ(SaveNotices::sharedInstance()->othersFileKeptAlert(), nullptr);
+            }
+        }
+    }
+    profile().GoldCount = ++gold;
+    ASSERT_TRUE(profile().SaveData());
+    EXPECT_TRUE(savedGold(gold));
+    EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
+    int deleted = 0;
+    for (const std::string& line : lines.lines()) deleted += line.find("the file there supersedes it") != std::string::npos;
+    EXPECT_EQ(deleted, settled) << ::testing::PrintToString(lines.lines());
 }
 
 // A save place holding what cannot be read (a pipe, a file far beyond any
@@ -1447,6 +1584,10 @@ TEST_F(SaveFileTest, ANewVillageSavesBesideAnUnreadableFileItKeptByALink)
 
             expectTwoSavesLandQuietly(77);
 
+            // Its mode is a new village's, not one lent by the file kept aside.
+            struct stat saved {};
+            ASSERT_EQ(::stat(SaveFile::path().c_str(), &saved), 0);
+            EXPECT_EQ(saved.st_mode & 07777, 0644u);
             EXPECT_EQ(keptSaves(), kept);
             struct stat after {};
             ASSERT_EQ(::lstat(Paths::documentsPath(kept[0]).c_str(), &after), 0);
@@ -1519,54 +1660,197 @@ TEST_F(SaveFileTest, AFileThatCannotBePutBackIsKeptAsideAndTheSaveIsTheGamesOwn)
 {
     const std::vector<uint8_t> theirs = saveBackupThenGame();
     ASSERT_FALSE(theirs.empty());
-
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string said;
+    const test::ChildAnswer child = test::answerOfChild([&] {
         std::string why;
-        if (!test::FailingExchange().start(2, EIO, why)) {
-            said = "skip: " + why;
-        } else {
-            int hooked = 0;
-            profile().saveFile().setWriteHookForTesting([&] {
-                if (++hooked == 1) renameIn(theirs);
-            });
-            profile().GoldCount = 42;
-            EXPECT_TRUE(profile().SaveData());
-            profile().saveFile().setWriteHookForTesting(nullptr);
-            const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
-            said = told ? told->message : "nothing told";
-            EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
-            profile().GoldCount = 43;
-            EXPECT_TRUE(profile().SaveData()) << "the game's own save is refused";
-        }
-        (void)!::write(channel[1], said.data(), said.size());
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    ::close(channel[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, size_t(got));
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (said.rfind("skip: ", 0) == 0) GTEST_SKIP() << said;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a check failed in the child: " << said;
+        if (!test::FailingExchange().start(2, EIO, why)) return "skip: " + why;
+        int hooked = 0;
+        profile().saveFile().setWriteHookForTesting([&] {
+            if (++hooked == 1) renameIn(theirs);
+        });
+        profile().GoldCount = 42;
+        EXPECT_TRUE(profile().SaveData());
+        profile().saveFile().setWriteHookForTesting(nullptr);
+        const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+        EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+        profile().GoldCount = 43;
+        EXPECT_TRUE(profile().SaveData()) << "the game's own save is refused";
+        return told ? told->message : std::string("nothing told");
+    });
+    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    ASSERT_TRUE(child.endedClean());
 
     const std::vector<std::string> kept = keptSaves("unread");
     ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
     EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
-    const std::string text = LocalisationManager::sharedInstance()->getValue("SAVE_OTHER_KEPT_TEXT");
-    EXPECT_EQ(said, text + "\n" + kept[0]);
+    EXPECT_EQ(child.said, keptFilesText("SAVE_OTHER_KEPT_TEXT", kept));
     EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
     Profile::purgeSharedInstance();
     ASSERT_TRUE(profile().Load());
     EXPECT_EQ(profile().GoldCount, 43);
+}
+
+// Background saves whose file taken out could not be put back hand the
+// names it is kept under to the main loop themselves: a reset that purges
+// the profile before the loop runs leaves nothing to touch the purged
+// profile (the sanitisers would say), and two such saves before the loop
+// runs are both told.
+TEST_F(SaveFileTest, FilesKeptByBackgroundSavesAreAllToldAfterAResetPurgedTheProfile)
+{
+    const std::vector<uint8_t> theirs = saveBackupThenGame();
+    ASSERT_FALSE(theirs.empty());
+    const test::ChildAnswer child = test::answerOfChild([&] {
+        std::string why;
+        // Each save's trade back (its second trade) fails.
+        if (!test::FailingExchange().start(2, EIO, why, 2)) return "skip: " + why;
+        profile().saveFile().setWriteHookForTesting([&] { renameIn(theirs); });
+        for (const int32_t gold : {42, 43}) {
+            profile().GoldCount = gold;
+            profile().SaveInBcg();
+            profile().saveFile().waitUntilIdle();
+        }
+        // The reset: the saver is idle, and the profile goes before the loop runs.
+        Profile::purgeSharedInstance();
+        RunLoop::main().drain();
+        const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+        return told ? told->message : std::string("nothing told");
+    });
+    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    ASSERT_TRUE(child.endedClean());
+    const std::vector<std::string> kept = keptSaves("unread");
+    ASSERT_EQ(kept.size(), 2u) << ::testing::PrintToString(keptSaves());
+    for (const std::string& name : kept) EXPECT_TRUE(bytesOf(Paths::documentsPath(name)) == theirs) << name;
+    EXPECT_EQ(child.said, keptFilesText("SAVE_OTHER_KEPT_TEXT", kept));
+    EXPECT_TRUE(savedGold(43));
+}
+
+// A program that holds the data folder's lock (flock -x) while the game
+// saves: the save does not trade places with the file there without it, nor
+// holds up the frame waiting; it is not written, and told as a save that was
+// not written, for a direct save and a background one alike. The save in
+// place stays as it was, nothing is left beside it, and the next save point,
+// with the folder free again, lands.
+TEST_F(SaveFileTest, ASaveThatFindsTheDataFolderHeldIsNotWrittenAndTheNextOneLands)
+{
+    startNewGame();
+    profile().GoldCount = 1;
+    ASSERT_TRUE(profile().SaveData());
+    const std::vector<uint8_t> old = bytesOf(SaveFile::path());
+    const int holder = ::open(Paths::documentsDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    profile().GoldCount = 2;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(profile().SaveData());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000)) << "the frame waited";
+    profile().SaveInBcg();
+    profile().saveFile().waitUntilIdle();
+    RunLoop::main().drain();
+    EXPECT_TRUE(bytesOf(SaveFile::path()) == old);
+    EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
+    EXPECT_TRUE(toldOnce(SaveNotices::sharedInstance()->notWrittenAlert(), "SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT"));
+    EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
+
+    ::close(holder);
+    profile().GoldCount = 3;
+    EXPECT_TRUE(profile().SaveData());
+    EXPECT_TRUE(savedGold(3));
+    SaveNotices::purgeSharedInstance();
+}
+
+// A link in the save's place that leads to another program's file, put
+// there before the save or while it is written, is another's: the save is
+// not written and the player told, and the link and what it leads to are
+// left as they are. A reset of a link to the save the game read deletes the
+// link alone, and says where it led.
+TEST_F(SaveFileTest, ALinkToAnothersFileIsRefusedAndAResetOfALinkSaysWhereItLed)
+{
+    // In the data folder of the scope at hand.
+    const auto target = [] { return Paths::documentsPath("elsewhere.plist"); };
+    const auto linkIn = [&] {
+        const std::string incoming = Paths::documentsPath("incoming.plist");
+        ASSERT_EQ(::symlink(target().c_str(), incoming.c_str()), 0);
+        ASSERT_EQ(::rename(incoming.c_str(), SaveFile::path().c_str()), 0);
+    };
+    for (const bool whileSaving : {false, true}) {
+        SCOPED_TRACE(whileSaving ? "put in place while the game saves" : "put in place before the save");
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        const std::string save = SaveFile::path();
+        const std::vector<uint8_t> theirs = saveBackupThenGame();
+        ASSERT_FALSE(theirs.empty());
+        writeAll(::open(target().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), theirs);
+        if (whileSaving)
+            profile().saveFile().setWriteHookForTesting(linkIn);
+        else
+            linkIn();
+        profile().GoldCount = 42;
+        EXPECT_FALSE(profile().SaveData());
+        profile().saveFile().setWriteHookForTesting(nullptr);
+        ASSERT_TRUE(std::filesystem::is_symlink(save));
+        EXPECT_EQ(std::filesystem::read_symlink(save).string(), target());
+        EXPECT_TRUE(bytesOf(target()) == theirs);
+        EXPECT_TRUE(toldChangedOnce());
+        EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
+        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+        SaveNotices::purgeSharedInstance();
+    }
+
+    GameStateScope fresh;
+    const std::string save = SaveFile::path();
+    const std::string ledToName = target();
+    startNewGame();
+    profile().GoldCount = 1234;
+    ASSERT_TRUE(profile().SaveData());
+    const std::vector<uint8_t> ledTo = bytesOf(save);
+    ASSERT_EQ(::rename(save.c_str(), ledToName.c_str()), 0);
+    ASSERT_EQ(::symlink(ledToName.c_str(), save.c_str()), 0);
+    Profile::purgeSharedInstance();
+    ASSERT_TRUE(profile().Load());
+    ScopedLogCapture lines;
+    EXPECT_TRUE(profile().saveFile().remove());
+    EXPECT_FALSE(std::filesystem::is_symlink(save) || std::filesystem::exists(save));
+    EXPECT_TRUE(bytesOf(ledToName) == ledTo);
+    ASSERT_EQ(lines.lines().size(), 1u) << ::testing::PrintToString(lines.lines());
+    EXPECT_EQ(lines.lines()[0], "Save: the link at " + save + ", which led to " + ledToName +
+                                    ", is deleted; what it led to is left as it is");
+}
+
+// A save's check line names the digest of the save it replaces, and its
+// checksum covers that name too: saves with and without it read, and any
+// single bit of damage to the line is refused.
+TEST_F(SaveFileTest, TheCheckLineNamesTheSaveItReplacesAndRefusesAnyDamage)
+{
+    ValueDictionary entries;
+    entries.set("GoldCount", Value(5));
+    entries.set("VillageName", Value(std::string("Mosswick")));
+    const Value dictionary(std::move(entries));
+    const std::string previous = "the save before";
+    const std::optional<SaveFile::Digest> digest
+        = SaveFile::digestOf(reinterpret_cast<const uint8_t*>(previous.data()), previous.size());
+    ASSERT_TRUE(digest.has_value());
+    for (const std::optional<SaveFile::Digest>& replaces : {std::optional<SaveFile::Digest>(), digest}) {
+        SCOPED_TRACE(replaces ? "naming the save it replaces" : "as earlier saves were");
+        const std::string bytes = SaveFile::encode(dictionary, nullptr, replaces);
+        const size_t line = bytes.rfind("<!--");
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_EQ(bytes.find(" replaces=", line) != std::string::npos, replaces.has_value());
+        const auto decoded = SaveFile::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, dictionary);
+        int accepted = 0;
+        for (size_t at = line; at < bytes.size(); ++at) {
+            for (int bit = 0; bit < 8; ++bit) {
+                std::string damaged = bytes;
+                damaged[at] = char(damaged[at] ^ (1 << bit));
+                accepted += SaveFile::decode(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size())
+                                .has_value();
+            }
+        }
+        EXPECT_EQ(accepted, 0);
+    }
 }
 
 // A file another program puts in the save's place while a reset runs (after
