@@ -60,6 +60,9 @@ uLong ZCALLBACK readMemory(voidpf, voidpf stream, void* buffer, uLong size)
 {
     auto* file = static_cast<MemoryFile*>(stream);
     const uLong count = file->position < file->size ? std::min(size, file->size - file->position) : 0;
+    // A seek may leave the position anywhere (a zip64 locator can name any
+    // offset), and adding one past the end to the data's address is undefined.
+    if (count == 0) return 0;
     std::memcpy(buffer, file->data + file->position, count);
     file->position += count;
     return count;

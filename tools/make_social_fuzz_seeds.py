@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the social client's fuzz targets: JSON texts,
-zip archives (theme-like, hostile names, stored and deflated entries, zip64, empty),
-desktop keychain files, Set-Cookie lines and the social data store's file. The same bytes on every run.
+zip archives (theme-like, hostile names, stored and deflated entries, zip64, a zip64 locator
+pointing past the end, empty), desktop keychain files, Set-Cookie lines and the social data
+store's file. The same bytes on every run.
 
 Usage: tools/make_social_fuzz_seeds.py [repository root]
 """
@@ -86,6 +87,22 @@ def zip64_bytes(entries):
     return archive
 
 
+def zip_with_locator_past_end(entries):
+    """A plain archive whose comment holds a zip64 locator pointing at a record far past the end. The
+    library looks for a locator anywhere in the last 64 KiB, seeks to the record it names and, finding
+    nothing there, falls back to the end record, which is sound: the archive opens and its entries read,
+    after a read from a position no data lies at."""
+    far_past_the_end = 0xFFFFFFFFFFFFFF00
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        archive.comment = struct.pack("<IIQI", 0x07064B50, 0, far_past_the_end, 1)
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, data)
+    return buffer.getvalue()
+
+
 def zip_seeds():
     theme = [("theme/", b""), ("theme/master.ctd", b'{"background":"102030"}'),
              ("theme/pulltab/config.ctd", b'{"items":[]}'), ("theme/images/tab.png", bytes(range(64)))]
@@ -96,6 +113,7 @@ def zip_seeds():
                                                    ("C:\\w", b"w"), ("ok.txt", b"ok")]))
     write("zip_archive", "file_first.zip", zip_bytes([("readme.txt", b"hello"), ("theme/", b"")]))
     write("zip_archive", "zip64.zip", zip64_bytes(theme))
+    write("zip_archive", "zip64_locator_past_end.zip", zip_with_locator_past_end(theme))
     write("zip_archive", "empty.zip", zip_bytes([]))
 
 

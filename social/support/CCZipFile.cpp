@@ -108,10 +108,8 @@ bool readAt(int fd, uint64_t offset, uint8_t* into, size_t size)
 // The size of the central directory as the library takes it: from the zip64
 // end record when a zip64 locator points at one, else from the end record,
 // each found as the library finds it (the signature nearest the file's end
-// within its last 65,535 bytes). Its first byte is looked at too: an archive of
-// no entries is an end record alone, which some versions of the library take
-// there (the one at hand takes a record at offset 0 for none and does not
-// open the archive, so it never asks). Nullopt when there is none to read.
+// within its last 65,535 bytes, not at its first byte, where the library takes
+// a signature for none). Nullopt when there is none to read.
 std::optional<uint64_t> centralDirectorySize(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -124,7 +122,7 @@ std::optional<uint64_t> centralDirectorySize(const std::string& path)
         std::vector<uint8_t> tail(static_cast<size_t>(fileSize - start));
         // "PK", kind, kind + 1: 5 the end record, 6 the zip64 locator.
         const auto lastSignature = [&](uint8_t kind) -> std::optional<uint64_t> {
-            for (size_t end = tail.size(); end >= 4; --end) {
+            for (size_t end = tail.size(); end >= 4 && start + end - 4 > 0; --end) {
                 const uint8_t* at = &tail[end - 4];
                 if (at[0] == 'P' && at[1] == 'K' && at[2] == kind && at[3] == kind + 1) return start + end - 4;
             }

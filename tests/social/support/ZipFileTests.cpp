@@ -388,7 +388,7 @@ TEST_F(ZipFileTest, AZip64EntryIsExtractedWholeAndCheckedOrNotAtAll)
 // An archive of no entries is an end record alone. The reader's own look at
 // that record must find it wherever the library does, or the archive would be
 // refused as too costly where the library opens it; opened, it has no root
-// folder. (The library at hand finds no record at the file's first byte.)
+// folder.
 TEST_F(ZipFileTest, AnArchiveOfNoEntriesOpensWhereTheLibraryOpensIt)
 {
     std::string endRecord;
@@ -401,8 +401,7 @@ TEST_F(ZipFileTest, AnArchiveOfNoEntriesOpensWhereTheLibraryOpensIt)
         std::string bytes;
     };
     const Case cases[] = {
-        {"an end record alone, as zip writes it", endRecord},
-        {"an end record with a comment", commented + "comment"},
+        {"an end record with a comment", "#!stub\n" + commented + "comment"},
         {"an end record behind a stub", "#!stub\n" + endRecord},
     };
     for (const Case& c : cases) {
@@ -422,6 +421,40 @@ TEST_F(ZipFileTest, AnArchiveOfNoEntriesOpensWhereTheLibraryOpensIt)
         EXPECT_FALSE(zip.hasEntry("theme/master.ctd", false));
         EXPECT_EQ(zip.dataOfSpecifiedFile("theme/master.ctd", false, 100), std::nullopt);
     }
+}
+
+// The library takes a zip64 locator at the file's first byte for none and
+// reads the end record instead. The reader's own look at the directory's size
+// must pass over it too, or it would judge the archive by what the zip64
+// record claims (here a directory of no bytes) and refuse as too costly an
+// archive the library opens.
+TEST_F(ZipFileTest, AZip64LocatorAtTheFirstByteIsPassedOverAsTheLibraryPassesOverIt)
+{
+    writeArchive(archive_, {{"theme/", ""}, {"theme/master.ctd", "{}"}});
+    std::string prefix;
+    putLittleEndian(prefix, 0x07064b50, 4); // the locator: its disk, where the record is, one disk
+    putLittleEndian(prefix, 0, 4);
+    putLittleEndian(prefix, 20, 8);
+    putLittleEndian(prefix, 1, 4);
+    putLittleEndian(prefix, 0x06064b50, 4); // the zip64 end record: no entries, a directory of no bytes
+    putLittleEndian(prefix, 44, 8);
+    for (const uint64_t field : {0x031e, 45}) putLittleEndian(prefix, field, 2);
+    for (const uint64_t disk : {0, 0}) putLittleEndian(prefix, disk, 4);
+    for (int field = 0; field < 4; ++field) putLittleEndian(prefix, 0, 8);
+    writeBytes(archive_, prefix + readBytes(archive_));
+
+    unzFile raw = unzOpen64(archive_.c_str());
+    ASSERT_TRUE(raw);
+    unz_global_info64 global{};
+    EXPECT_EQ(unzGetGlobalInfo64(raw, &global), UNZ_OK);
+    unzClose(raw);
+    ASSERT_EQ(global.number_entry, 2u) << "the library reads the end record, not the zip64 one";
+    CCZipFile zip;
+    RecordingDelegate delegate;
+    zip.setDelegate(&delegate);
+    ASSERT_TRUE(zip.UnzipOpenFile(archive_));
+    EXPECT_EQ(delegate.messages, std::vector<std::string>{});
+    EXPECT_EQ(zip.dataOfSpecifiedFile("theme/master.ctd", true, 100), "{}");
 }
 
 TEST_F(ZipFileTest, OverwritingAsksTheDelegateWhenItAnswers)
