@@ -86,12 +86,12 @@ SAVE_ALERTS = {
                              "gelegt. Dein Dorf ist gespeichert, und die Datei liegt daneben als:",
                              "Inny program umieścił plik w miejscu zapisu osady podczas zapisywania. Osada "
                              "jest zapisana, a ten plik leży obok jako:"),
-    "SAVE_LEFTOVER_KEPT_TEXT": ("The game stopped while it saved, and a file it had taken out of your saved "
-                                "village's place was not its own. It is kept beside your saved village as:",
-                                "Das Spiel wurde beim Speichern beendet, und eine Datei, die es vom Platz "
-                                "deines Dorfes genommen hatte, war nicht seine eigene. Sie liegt daneben als:",
-                                "Gra została przerwana podczas zapisu, a plik zabrany z miejsca zapisu osady "
-                                "nie był jej własny. Leży obok zapisu jako:"),
+    "SAVE_LEFTOVER_KEPT_TEXT": ("The game stopped while it saved your village. A file it had set aside then is "
+                                "kept beside your saved village as:",
+                                "Das Spiel wurde beim Speichern deines Dorfes beendet. Eine Datei, die es dabei "
+                                "beiseitegelegt hatte, liegt neben deinem Dorf als:",
+                                "Gra została przerwana podczas zapisywania osady. Plik, który wtedy odłożyła, "
+                                "leży obok zapisu osady jako:"),
     "SAVE_NOT_SET_ASIDE_HEAD": ("New village not saved", "Neues Dorf nicht gespeichert",
                                 "Nie zapisano nowej osady"),
     "SAVE_NOT_SET_ASIDE_TEXT": ("Your earlier saved village could not be set aside, so this new village is "
