@@ -160,7 +160,8 @@ bool syncFolder(const std::string& folder);
 const std::string kTakenOutTag = AtomicFile::Replacing().keepTag;
 
 // The names in the folder of the hidden form "." + target + infix + six characters.
-std::vector<std::string> hiddenNamesOf(const std::string& folder, const std::string& target, const char* infix)
+std::vector<std::string> hiddenNamesOf(const std::string& folder, const std::string& target,
+                                       const char* infix)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
@@ -183,8 +184,7 @@ std::string settleOne(const std::string& path, const std::string& taken, bool ow
 {
     struct stat info {};
     if (::lstat(taken.c_str(), &info) != 0) return std::string(); // settled meanwhile
-    const std::string keptAlready
-        = info.st_nlink > 1 ? AtomicFile::keptNameOf(path, info) : std::string();
+    const std::string keptAlready = info.st_nlink > 1 ? AtomicFile::keptNameOf(path, info) : std::string();
     if (!keptAlready.empty()) {
         // The writer died between keeping it and dropping this name, before
         // it could tell anyone the name: that falls to this clean-up.
@@ -198,8 +198,8 @@ std::string settleOne(const std::string& path, const std::string& taken, bool ow
                                              : nullptr;
     if (why) {
         if (::unlink(taken.c_str()) == 0)
-            logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; %s", taken.c_str(),
-                    path.c_str(), why);
+            logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; %s",
+                    taken.c_str(), path.c_str(), why);
         return std::string();
     }
     bool moved = false;
@@ -228,7 +228,8 @@ std::string settleOne(const std::string& path, const std::string& taken, bool ow
 // kept are added to `kept`), while no live writer is between a trade and
 // its judgement.
 void removeStaleTemporaries(const std::string& folder, const std::string& target,
-                            const AtomicFile::OwnLeftovers& own = nullptr, std::vector<std::string>* kept = nullptr)
+                            const AtomicFile::OwnLeftovers& own = nullptr,
+                            std::vector<std::string>* kept = nullptr)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
@@ -517,8 +518,8 @@ std::string AtomicFile::keptBeside(const std::string& path, std::initializer_lis
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         const bool tagged = std::any_of(tags.begin(), tags.end(), [&](std::string_view tag) {
-            return name.size() > stem.size() + tag.size() && name.starts_with(stem) &&
-                   name.substr(stem.size()).starts_with(tag);
+            return name.size() > stem.size() + tag.size() && name.starts_with(stem)
+                   && name.substr(stem.size()).starts_with(tag);
         });
         if (!tagged) continue;
         const std::string candidate = folder + "/" + std::string(name);
@@ -535,16 +536,18 @@ std::string AtomicFile::keptBeside(const std::string& path, std::initializer_lis
 std::string AtomicFile::keptNameOf(const std::string& path, const struct stat& file)
 {
     if (S_ISDIR(file.st_mode)) return std::string();
-    return keptBeside(path, {""}, [&](const std::string&, const struct stat& other) { return sameFile(other, file); });
+    return keptBeside(path, {""},
+                      [&](const std::string&, const struct stat& other) { return sameFile(other, file); });
 }
 
 bool AtomicFile::holdsBytes(const std::string& file, const void* bytes, size_t size)
 {
     struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) != size) return false;
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) != size)
+        return false;
     std::vector<uint8_t> held;
-    return read(file, held, nullptr, size) && held.size() == size &&
-           (size == 0 || std::memcmp(held.data(), bytes, size) == 0);
+    return read(file, held, nullptr, size) && held.size() == size
+           && (size == 0 || std::memcmp(held.data(), bytes, size) == 0);
 }
 
 std::vector<std::string> AtomicFile::settleTakenOut(const std::string& path, const OwnLeftovers& ownLeftovers)
@@ -558,9 +561,11 @@ std::vector<std::string> AtomicFile::settleTakenOut(const std::string& path, con
     std::vector<std::string> leftovers = hiddenNamesOf(folder, nameOf(path), kTakenOutInfix);
     if (leftovers.empty()) return kept;
     for (std::string& name : leftovers) name = folder + "/" + name;
-    const std::vector<std::string> own = ownLeftovers ? ownLeftovers(path, leftovers) : std::vector<std::string>();
+    const std::vector<std::string> own =
+        ownLeftovers ? ownLeftovers(path, leftovers) : std::vector<std::string>();
     for (const std::string& taken : leftovers) {
-        const std::string keptAs = settleOne(path, taken, std::find(own.begin(), own.end(), taken) != own.end());
+        const std::string keptAs =
+            settleOne(path, taken, std::find(own.begin(), own.end(), taken) != own.end());
         if (!keptAs.empty()) kept.push_back(keptAs);
     }
     syncFolder(folder);
@@ -694,8 +699,8 @@ std::string judgeTakenOut(const std::string& taken, const std::string& path, int
             // the other is kept beside it.
             replacing.othersKeptAside = true;
             replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
-            return "another's file stood at " + path + " and could not be put back (" +
-                   std::strerror(tradeError) + "), so the new file stays in its place; " + where;
+            return "another's file stood at " + path + " and could not be put back ("
+                   + std::strerror(tradeError) + "), so the new file stays in its place; " + where;
         }
     }
     // The path changed meanwhile. Emptied, it takes the file back; holding
@@ -735,7 +740,8 @@ std::string placeUnlessAnothers(std::string& current, const std::string& path, i
             // where no clean-up of temporary files reaches it. Never without
             // the lock where locks exist: a clean-up would judge that file too.
             trading = std::make_unique<FolderLock>(folderOf(path), LOCK_SH, FolderLock::Wait::Briefly);
-            if (!trading->mayTrade()) return "cannot replace " + path + ": " + trading->whyNotHeld(folderOf(path));
+            if (!trading->mayTrade())
+                return "cannot replace " + path + ": " + trading->whyNotHeld(folderOf(path));
             std::string out;
             if (!moveToTakenOutName(current, path, out)) return errnoText("cannot replace", path);
             current = out;

@@ -26,8 +26,8 @@ public:
     // the path, so that deleting them loses nothing. Given the path and the
     // leftovers' names; answers the names it finds so. Asked under the
     // folder's lock, with no writer between its trade and its judgement.
-    using OwnLeftovers
-        = std::function<std::vector<std::string>(const std::string& path, const std::vector<std::string>& leftovers)>;
+    using OwnLeftovers = std::function<std::vector<std::string>(const std::string& path,
+                                                                const std::vector<std::string>& leftovers)>;
 
     // For a writer that must not replace a file someone else put at its path
     // (the player's save): write() hands it the file that stood at the path

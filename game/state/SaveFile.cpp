@@ -110,10 +110,10 @@ std::optional<CheckedSave> checkedSave(const uint8_t* data, size_t size, std::st
     const std::string_view line = bytes.substr(lineStart);
     const size_t field = line.find(kReplacesField);
     if (field != std::string_view::npos)
-        save.replaces = digestFromHex(line.substr(field + kReplacesField.size(), 2 * sizeof(SaveFile::Digest)));
+        save.replaces =
+            digestFromHex(line.substr(field + kReplacesField.size(), 2 * sizeof(SaveFile::Digest)));
     // Rebuilt from what it claims, the line must come out byte for byte.
-    if ((field != std::string_view::npos && !save.replaces) ||
-        line != checkLine(save.body, save.replaces)) {
+    if ((field != std::string_view::npos && !save.replaces) || line != checkLine(save.body, save.replaces)) {
         if (error) *error = "the check line does not match the content (the file is damaged)";
         return std::nullopt;
     }
@@ -149,7 +149,8 @@ SaveLink linkOf(const std::string& file)
 // newer save written to replace the one in place, which never landed and
 // which the save being written supersedes. A backup of the game put back by
 // the player, or any other file, names no such digest and is kept.
-std::vector<std::string> supersededLeftovers(const std::string& atPath, const std::vector<std::string>& leftovers)
+std::vector<std::string> supersededLeftovers(const std::string& atPath,
+                                             const std::vector<std::string>& leftovers)
 {
     const SaveLink current = linkOf(atPath);
     if (!current.digest) return {};
@@ -263,7 +264,8 @@ bool SaveFile::adoptCopyFromCaches(std::string* error)
     return false;
 }
 
-std::string SaveFile::encode(const Value& dictionary, std::string* error, const std::optional<Digest>& replaces)
+std::string SaveFile::encode(const Value& dictionary, std::string* error,
+                             const std::optional<Digest>& replaces)
 {
     std::string reason;
     std::string text = writePropertyList(dictionary, &reason);
@@ -632,8 +634,8 @@ bool SaveFile::remove(std::string* error)
     replacedLink_.reset();
     if (writeHook_) writeHook_();
     bool deleted = false;
-    const bool removed
-        = AtomicFile::removeUnlessAnothers(file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller);
+    const bool removed =
+        AtomicFile::removeUnlessAnothers(file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller);
     noteKept(replacing.leftoversKept, KeptFile::Why::LeftByACrash);
     if (!removed) {
         if (replacing.refused) {
@@ -815,9 +817,10 @@ std::string copyKeptAlready(const std::string& file, const std::vector<uint8_t>&
 {
     const std::string partTag = std::string(kPartTag) + "-";
     const std::string earlierTag = std::string(kEarlierPartTag) + "-";
-    return AtomicFile::keptBeside(file, {partTag, earlierTag}, [&](const std::string& candidate, const struct stat&) {
-        return AtomicFile::holdsBytes(candidate, bytes.data(), bytes.size());
-    });
+    return AtomicFile::keptBeside(file, {partTag, earlierTag},
+                                  [&](const std::string& candidate, const struct stat&) {
+                                      return AtomicFile::holdsBytes(candidate, bytes.data(), bytes.size());
+                                  });
 }
 
 } // namespace

@@ -88,8 +88,9 @@ void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
     keptShown_.insert(keptShown_.end(), kept.begin(), kept.end());
     LocalisationManager* strings = LocalisationManager::sharedInstance();
     std::string message;
-    for (const auto& [why, text] : {std::pair{SaveFile::KeptFile::Why::NotPutBack, "SAVE_OTHER_KEPT_TEXT"},
-                                    std::pair{SaveFile::KeptFile::Why::LeftByACrash, "SAVE_LEFTOVER_KEPT_TEXT"}}) {
+    for (const auto& [why, text] :
+         {std::pair{SaveFile::KeptFile::Why::NotPutBack, "SAVE_OTHER_KEPT_TEXT"},
+          std::pair{SaveFile::KeptFile::Why::LeftByACrash, "SAVE_LEFTOVER_KEPT_TEXT"}}) {
         std::string names;
         for (const SaveFile::KeptFile& file : keptShown_) {
             if (file.why != why) continue;

@@ -741,9 +741,9 @@ TEST(AtomicFileTest, AFailedTradeBackKeepsTheOtherFileAsideAndTellsTheNewOneIsIn
         struct stat there {};
         EXPECT_EQ(::stat(path.c_str(), &there), 0);
         EXPECT_EQ(replacing.placed.st_ino, there.st_ino) << "placed is not the file in place";
-        return std::string(written ? "written" : "not written") + (replacing.refused ? ", refused" : "") +
-               (replacing.othersKeptAside ? ", other kept aside" : "") + "; kept as " + replacing.keptAs + "; " +
-               error;
+        return std::string(written ? "written" : "not written") + (replacing.refused ? ", refused" : "")
+               + (replacing.othersKeptAside ? ", other kept aside" : "") + "; kept as " + replacing.keptAs
+               + "; " + error;
     });
     if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
     ASSERT_TRUE(child.endedClean());
@@ -853,8 +853,8 @@ TEST(AtomicFileTest, AWriterThatCannotTakeTheFolderLockDoesNotTrade)
             replacing.isOwn = [](const std::string& file) { return TempDir::readText(file) == "own"; };
             std::string error;
             const auto started = std::chrono::steady_clock::now();
-            const bool written
-                = AtomicFile::write(path, std::string("new"), &error, AtomicFile::FailureLog::Caller, &replacing);
+            const bool written = AtomicFile::write(path, std::string("new"), &error,
+                                                   AtomicFile::FailureLog::Caller, &replacing);
             const auto waited = std::chrono::steady_clock::now() - started;
             EXPECT_LT(waited, std::chrono::milliseconds(1000)) << "the writer hung on the lock";
             EXPECT_EQ(written, row.trades) << error;
@@ -863,18 +863,21 @@ TEST(AtomicFileTest, AWriterThatCannotTakeTheFolderLockDoesNotTrade)
             AtomicFile::Replacing deleting;
             deleting.isOwn = [](const std::string&) { return true; };
             bool removed = false;
-            EXPECT_EQ(AtomicFile::removeUnlessAnothers(path, deleting, &removed, &error), row.trades) << error;
+            EXPECT_EQ(AtomicFile::removeUnlessAnothers(path, deleting, &removed, &error), row.trades)
+                << error;
             EXPECT_EQ(std::filesystem::exists(path), !row.trades);
             return std::string();
         });
         if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
         ASSERT_TRUE(child.endedClean());
-        EXPECT_EQ(dir.entries(), row.trades ? std::vector<std::string>{} : std::vector<std::string>{"save.plist"});
+        EXPECT_EQ(dir.entries(),
+                  row.trades ? std::vector<std::string>{} : std::vector<std::string>{"save.plist"});
         if (!row.trades) {
             // The holder is gone with the child: the next write lands.
             AtomicFile::Replacing replacing;
             replacing.isOwn = [](const std::string& file) { return TempDir::readText(file) == "own"; };
-            EXPECT_TRUE(AtomicFile::write(path, std::string("new"), nullptr, AtomicFile::FailureLog::Line, &replacing));
+            EXPECT_TRUE(AtomicFile::write(path, std::string("new"), nullptr, AtomicFile::FailureLog::Line,
+                                          &replacing));
             EXPECT_EQ(dir.entries(), std::vector<std::string>{"save.plist"});
         }
     }
@@ -904,7 +907,8 @@ TEST(AtomicFileTest, KeepingAsideWithoutLinksNeverReplacesAnotherKeep)
         // moves its own to, just before that move.
         std::atomic<bool> raced{false};
         test::watchCalls(int(listener), [&](const seccomp_notif& call, int, seccomp_notif_resp&) {
-            const auto* to = reinterpret_cast<const char*>(call.data.args[call.data.nr == __NR_rename ? 1 : 3]);
+            const auto* to =
+                reinterpret_cast<const char*>(call.data.args[call.data.nr == __NR_rename ? 1 : 3]);
             if (raced || std::string(to).find(".unread-") == std::string::npos) return;
             const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd >= 0 && ::write(fd, "another keep", 12) == 12) raced = true;
@@ -923,7 +927,8 @@ TEST(AtomicFileTest, KeepingAsideWithoutLinksNeverReplacesAnotherKeep)
     ASSERT_TRUE(child.endedClean());
     EXPECT_FALSE(std::filesystem::exists(path)) << "kept by a move, the file leaves the path";
     for (const char* bytes : {"first", "second", "another keep"})
-        EXPECT_EQ(holding(dir, bytes).size(), 1u) << bytes << " is lost: " << ::testing::PrintToString(dir.entries());
+        EXPECT_EQ(holding(dir, bytes).size(), 1u)
+            << bytes << " is lost: " << ::testing::PrintToString(dir.entries());
     EXPECT_EQ(dir.entries().size(), 3u) << ::testing::PrintToString(dir.entries());
 }
 
@@ -942,10 +947,12 @@ TEST(AtomicFileTest, SettlingLeftoversDeletesWhatTheJudgeFindsOwnAndNamesWhatIsK
     TempDir::writeText(dir.file(".save.plist.out-Theirs"), "another's");
     TempDir::writeText(dir.file(".save.plist.out-SameAs"), "current");
     TempDir::writeText(dir.file("save.plist.unread-20000101T000000Z"), "kept before");
-    ASSERT_EQ(::link(dir.file("save.plist.unread-20000101T000000Z").c_str(), dir.file(".save.plist.out-Kept00").c_str()),
+    ASSERT_EQ(::link(dir.file("save.plist.unread-20000101T000000Z").c_str(),
+                     dir.file(".save.plist.out-Kept00").c_str()),
               0);
     std::vector<std::string> asked;
-    const AtomicFile::OwnLeftovers judge = [&](const std::string& at, const std::vector<std::string>& leftovers) {
+    const AtomicFile::OwnLeftovers judge = [&](const std::string& at,
+                                               const std::vector<std::string>& leftovers) {
         EXPECT_EQ(at, path);
         std::vector<std::string> own;
         for (const std::string& leftover : leftovers) {

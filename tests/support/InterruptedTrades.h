@@ -77,8 +77,8 @@ inline long filterCalls(const std::vector<CallRule>& rules, unsigned int seccomp
         if (withArgument) {
             filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
                                       uint32_t(offsetof(seccomp_data, args) + 8 * size_t(rule.argument))));
-            filter.push_back(
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, rule.value, uint8_t(rule.equal ? 0 : 1), uint8_t(rule.equal ? 1 : 0)));
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, rule.value, uint8_t(rule.equal ? 0 : 1),
+                                      uint8_t(rule.equal ? 1 : 0)));
         }
         filter.push_back(BPF_STMT(BPF_RET | BPF_K, rule.action));
     }
@@ -111,7 +111,7 @@ inline void watchCalls(int fd, std::function<void(const seccomp_notif&, int, sec
 {
     std::thread([fd, answer = std::move(answer)] {
         for (int seen = 1;; ++seen) {
-            seccomp_notif request {};
+            seccomp_notif request{};
             if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
                 if (errno == EINTR || errno == ENOENT) {
                     --seen;
@@ -119,7 +119,7 @@ inline void watchCalls(int fd, std::function<void(const seccomp_notif&, int, sec
                 }
                 return;
             }
-            seccomp_notif_resp reply {};
+            seccomp_notif_resp reply{};
             reply.id = request.id;
             reply.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
             answer(request, seen, reply);
@@ -137,12 +137,13 @@ public:
         const long listener = filterRenames(true, RENAME_EXCHANGE, SECCOMP_RET_USER_NOTIF,
                                             SECCOMP_FILTER_FLAG_NEW_LISTENER, why);
         if (listener < 0) return false;
-        watchCalls(int(listener), [nth, error, every](const seccomp_notif&, int seen, seccomp_notif_resp& reply) {
-            if (seen == nth || (every > 0 && seen > nth && (seen - nth) % every == 0)) {
-                reply.flags = 0;
-                reply.error = -error;
-            }
-        });
+        watchCalls(int(listener),
+                   [nth, error, every](const seccomp_notif&, int seen, seccomp_notif_resp& reply) {
+                       if (seen == nth || (every > 0 && seen > nth && (seen - nth) % every == 0)) {
+                           reply.flags = 0;
+                           reply.error = -error;
+                       }
+                   });
         return true;
     }
 };
@@ -185,7 +186,9 @@ inline ChildAnswer answerOfChild(const std::function<std::string()>& work)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        struct rlimit noCore {0, 0};
+        struct rlimit noCore {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &noCore);
         const std::string said = work();
         (void)!::write(channel[1], said.data(), said.size());

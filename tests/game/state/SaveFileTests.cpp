@@ -1380,8 +1380,8 @@ TEST_F(SaveFileTest, AFileACrashLeftTakenOutIsKeptAtTheNextStartAndThePlayerTold
         SaveNotices::purgeSharedInstance();
         const std::vector<uint8_t> theirs = saveBackupThenGame();
         ASSERT_FALSE(theirs.empty());
-        const std::optional<SaveFile::Digest> ownDigest = SaveFile::digestOf(bytesOf(SaveFile::path()).data(),
-                                                                               bytesOf(SaveFile::path()).size());
+        const std::vector<uint8_t> ownBytes = bytesOf(SaveFile::path());
+        const std::optional<SaveFile::Digest> ownDigest = SaveFile::digestOf(ownBytes.data(), ownBytes.size());
         profile().GoldCount = 9999;
         if (!row.afterTheTradeBack) {
             ASSERT_TRUE(changeUntilSeen(seen(SaveFile::path()), [&] { row.put(theirs); }));
@@ -1392,10 +1392,10 @@ TEST_F(SaveFileTest, AFileACrashLeftTakenOutIsKeptAtTheNextStartAndThePlayerTold
         } else {
             const test::ChildAnswer child = test::answerOfChild([&] {
                 std::string why;
-                if (!test::filterCalls({{__NR_unlink, -1, 0, true, SECCOMP_RET_KILL_PROCESS},
-                                        {__NR_unlinkat, -1, 0, true, SECCOMP_RET_KILL_PROCESS}},
-                                       0, why) < 0)
-                    return "skip: " + why;
+                const std::vector<test::CallRule> killAtUnlink = {
+                    {__NR_unlink, -1, 0, true, SECCOMP_RET_KILL_PROCESS},
+                    {__NR_unlinkat, -1, 0, true, SECCOMP_RET_KILL_PROCESS}};
+                if (test::filterCalls(killAtUnlink, 0, why) < 0) return "skip: " + why;
                 profile().saveFile().setWriteHookForTesting([&] { row.put(theirs); });
                 (void)profile().SaveData();
                 return std::string("the save ended unkilled");
@@ -1463,7 +1463,8 @@ TEST_F(SaveFileTest, SavesKilledInTheirTradeLeaveNothingOfTheGamesOwnBesideTheSa
     const auto killedAtJudgement = [this](int32_t gold) -> std::string {
         std::vector<uint8_t> there = bytesOf(SaveFile::path());
         profile().GoldCount = gold;
-        const std::string next = SaveFile::encode(savedNow(), nullptr, SaveFile::digestOf(there.data(), there.size()));
+        const std::string next =
+            SaveFile::encode(savedNow(), nullptr, SaveFile::digestOf(there.data(), there.size()));
         std::string why;
         return test::writeKilledAtItsJudgement(SaveFile::path(), next, why) ? std::string() : why;
     };
@@ -1471,7 +1472,7 @@ TEST_F(SaveFileTest, SavesKilledInTheirTradeLeaveNothingOfTheGamesOwnBesideTheSa
     struct Kill {
         const char* name;
         std::function<std::string(int32_t gold)> save; // "" when the save was killed
-        bool landed;                                    // the killed save stands in place
+        bool landed;                                   // the killed save stands in place
     };
     const Kill kills[] = {
         {"before the trade", killedSave({{__NR_renameat2, 4, RENAME_EXCHANGE, true, kill}}), false},
@@ -1492,7 +1493,8 @@ TEST_F(SaveFileTest, SavesKilledInTheirTradeLeaveNothingOfTheGamesOwnBesideTheSa
             // game would find its save changed.
             for (const Then then : {Then::start, Then::save}) {
                 if (kill.landed && then == Then::save) continue;
-                SCOPED_TRACE(std::string(kill.name) + (then == Then::start ? ", then a start" : ", then a save"));
+                SCOPED_TRACE(std::string(kill.name)
+                             + (then == Then::start ? ", then a start" : ", then a save"));
                 const int32_t before = gold;
                 const std::string unkilled = kill.save(++gold);
                 if (unkilled.rfind("skip: ", 0) == 0) GTEST_SKIP() << unkilled;
@@ -1520,7 +1522,8 @@ TEST_F(SaveFileTest, SavesKilledInTheirTradeLeaveNothingOfTheGamesOwnBesideTheSa
     EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
     EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
     int deleted = 0;
-    for (const std::string& line : lines.lines()) deleted += line.find("the file there supersedes it") != std::string::npos;
+    for (const std::string& line : lines.lines())
+        deleted += line.find("the file there supersedes it") != std::string::npos;
     EXPECT_EQ(deleted, settled) << ::testing::PrintToString(lines.lines());
 }
 
@@ -1742,14 +1745,16 @@ TEST_F(SaveFileTest, ASaveThatFindsTheDataFolderHeldIsNotWrittenAndTheNextOneLan
     profile().GoldCount = 2;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(profile().SaveData());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000)) << "the frame waited";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000))
+        << "the frame waited";
     profile().SaveInBcg();
     profile().saveFile().waitUntilIdle();
     RunLoop::main().drain();
     EXPECT_TRUE(bytesOf(SaveFile::path()) == old);
     EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
     EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
-    EXPECT_TRUE(toldOnce(SaveNotices::sharedInstance()->notWrittenAlert(), "SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT"));
+    EXPECT_TRUE(
+        toldOnce(SaveNotices::sharedInstance()->notWrittenAlert(), "SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT"));
     EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
 
     ::close(holder);
@@ -1814,8 +1819,8 @@ TEST_F(SaveFileTest, ALinkToAnothersFileIsRefusedAndAResetOfALinkSaysWhereItLed)
     EXPECT_FALSE(std::filesystem::is_symlink(save) || std::filesystem::exists(save));
     EXPECT_TRUE(bytesOf(ledToName) == ledTo);
     ASSERT_EQ(lines.lines().size(), 1u) << ::testing::PrintToString(lines.lines());
-    EXPECT_EQ(lines.lines()[0], "Save: the link at " + save + ", which led to " + ledToName +
-                                    ", is deleted; what it led to is left as it is");
+    EXPECT_EQ(lines.lines()[0], "Save: the link at " + save + ", which led to " + ledToName
+                                    + ", is deleted; what it led to is left as it is");
 }
 
 // A save's check line names the digest of the save it replaces, and its
@@ -1828,8 +1833,8 @@ TEST_F(SaveFileTest, TheCheckLineNamesTheSaveItReplacesAndRefusesAnyDamage)
     entries.set("VillageName", Value(std::string("Mosswick")));
     const Value dictionary(std::move(entries));
     const std::string previous = "the save before";
-    const std::optional<SaveFile::Digest> digest
-        = SaveFile::digestOf(reinterpret_cast<const uint8_t*>(previous.data()), previous.size());
+    const std::optional<SaveFile::Digest> digest =
+        SaveFile::digestOf(reinterpret_cast<const uint8_t*>(previous.data()), previous.size());
     ASSERT_TRUE(digest.has_value());
     for (const std::optional<SaveFile::Digest>& replaces : {std::optional<SaveFile::Digest>(), digest}) {
         SCOPED_TRACE(replaces ? "naming the save it replaces" : "as earlier saves were");
