@@ -44,10 +44,10 @@ public:
         OwnLeftovers ownLeftovers;
         // A file that cannot be put back is kept as "<path>.<keepTag>-<UTC time>".
         std::string keepTag = "unread";
-        // Whether the file at the path lends the new file its mode. Only the
-        // writer's own should: a file kept aside or another's (one the game
-        // may not even read) would hand its mode to the writer's file, which
-        // then gets a new file's 0644.
+        // Whether the file at the path lends the new file its mode; else the
+        // new file gets a new file's 0644. Only the writer's own should lend
+        // it: a file kept aside or another's (one the game may not even
+        // read) would hand the writer's file a mode that is not its own.
         bool lendMode = true;
         // Set by write(): a file that was not the writer's own stood at the
         // path and is not written over. It is back at the path, or, when the
