@@ -22,6 +22,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "platform/Sha1.h"
 
 namespace mw {
 
@@ -50,41 +51,19 @@ uint32_t checksum(const void* data, size_t size, uint32_t start = 0)
     return static_cast<uint32_t>(crc);
 }
 
+// A digest as a check line writes it: 64 lower-case hexadecimal digits.
 std::string hexOf(const SaveFile::Digest& digest)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * digest.size());
-    for (uint8_t byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0f];
-    }
-    return hex;
+    return Sha1::hex(digest.data(), digest.size());
 }
 
-// The digest the hex digits spell (lowercase, as written), or none.
-std::optional<SaveFile::Digest> digestFromHex(std::string_view hex)
+// The check line of `body`, naming the digest `replaces` (its hexadecimal
+// digits; empty: none). The CRC-32 covers that field too, so a damaged
+// digest is refused like a damaged body.
+std::string checkLine(std::string_view body, std::string_view replaces)
 {
-    SaveFile::Digest digest{};
-    if (hex.size() != 2 * digest.size()) return std::nullopt;
-    const auto nibble = [](char digit) -> int {
-        if (digit >= '0' && digit <= '9') return digit - '0';
-        if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < digest.size(); ++i) {
-        const int high = nibble(hex[2 * i]), low = nibble(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        digest[i] = uint8_t(high << 4 | low);
-    }
-    return digest;
-}
-
-// The check line of `body`. The CRC-32 covers the digest's field too, so a
-// damaged digest is refused like a damaged body.
-std::string checkLine(std::string_view body, const std::optional<SaveFile::Digest>& replaces)
-{
-    const std::string field = replaces ? std::string(kReplacesField) + hexOf(*replaces) : std::string();
+    const std::string field
+        = replaces.empty() ? std::string() : std::string(kReplacesField) + std::string(replaces);
     const uint32_t crc = checksum(field.data(), field.size(), checksum(body.data(), body.size()));
     char line[96];
     std::snprintf(line, sizeof line, "<!-- mosswick-save length=%zu crc32=%08" PRIx32, body.size(), crc);
@@ -92,10 +71,10 @@ std::string checkLine(std::string_view body, const std::optional<SaveFile::Diges
 }
 
 // A save's bytes whose check line matches them: the property list before the
-// line, and the digest the line names as replaced.
+// line, and the digits of the digest the line names as replaced (empty: none).
 struct CheckedSave {
     std::string_view body;
-    std::optional<SaveFile::Digest> replaces;
+    std::string_view replaces;
 };
 
 std::optional<CheckedSave> checkedSave(const uint8_t* data, size_t size, std::string* error)
@@ -106,14 +85,13 @@ std::optional<CheckedSave> checkedSave(const uint8_t* data, size_t size, std::st
         if (error) *error = "no check line (the file was cut short or is no save)";
         return std::nullopt;
     }
-    CheckedSave save{bytes.substr(0, lineStart), std::nullopt};
+    CheckedSave save{bytes.substr(0, lineStart), std::string_view()};
     const std::string_view line = bytes.substr(lineStart);
     const size_t field = line.find(kReplacesField);
     if (field != std::string_view::npos)
-        save.replaces =
-            digestFromHex(line.substr(field + kReplacesField.size(), 2 * sizeof(SaveFile::Digest)));
+        save.replaces = line.substr(field + kReplacesField.size(), 2 * sizeof(SaveFile::Digest));
     // Rebuilt from what it claims, the line must come out byte for byte.
-    if ((field != std::string_view::npos && !save.replaces) || line != checkLine(save.body, save.replaces)) {
+    if (line != checkLine(save.body, save.replaces)) {
         if (error) *error = "the check line does not match the content (the file is damaged)";
         return std::nullopt;
     }
@@ -126,10 +104,11 @@ void refuse(std::string* error, std::string reason)
 }
 
 // Where a file stands among the game's saves: the digest of its bytes, and
-// the digest its check line names as the save it was written to replace.
+// the digest its check line names as the save it was written to replace,
+// each as a check line writes it (empty: none).
 struct SaveLink {
-    std::optional<SaveFile::Digest> digest;
-    std::optional<SaveFile::Digest> replaces;
+    std::string digest;
+    std::string replaces;
 };
 
 SaveLink linkOf(const std::string& file)
@@ -137,7 +116,8 @@ SaveLink linkOf(const std::string& file)
     SaveLink link;
     std::vector<uint8_t> bytes;
     if (!AtomicFile::read(file, bytes, nullptr, kLargestSave)) return link;
-    link.digest = SaveFile::digestOf(bytes.data(), bytes.size());
+    if (const std::optional<SaveFile::Digest> digest = SaveFile::digestOf(bytes.data(), bytes.size()))
+        link.digest = hexOf(*digest);
     if (const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr))
         link.replaces = checked->replaces;
     return link;
@@ -153,23 +133,23 @@ std::vector<std::string> supersededLeftovers(const std::string& atPath,
                                              const std::vector<std::string>& leftovers)
 {
     const SaveLink current = linkOf(atPath);
-    if (!current.digest) return {};
+    if (current.digest.empty()) return {};
     std::vector<SaveLink> links;
     links.reserve(leftovers.size());
     for (const std::string& leftover : leftovers) links.push_back(linkOf(leftover));
-    std::vector<SaveFile::Digest> older;
-    if (current.replaces) older.push_back(*current.replaces);
+    std::vector<std::string> older;
+    if (!current.replaces.empty()) older.push_back(current.replaces);
     std::vector<bool> own(leftovers.size(), false);
     for (bool grew = true; grew;) {
         grew = false;
         for (size_t i = 0; i < links.size(); ++i) {
-            if (own[i] || !links[i].digest) continue;
-            const bool replaced = std::find(older.begin(), older.end(), *links[i].digest) != older.end();
-            const bool neverLanded = links[i].replaces && *links[i].replaces == *current.digest;
+            if (own[i] || links[i].digest.empty()) continue;
+            const bool replaced = std::find(older.begin(), older.end(), links[i].digest) != older.end();
+            const bool neverLanded = links[i].replaces == current.digest;
             if (!replaced && !neverLanded) continue;
             own[i] = true;
-            if (replaced && links[i].replaces) {
-                older.push_back(*links[i].replaces);
+            if (replaced && !links[i].replaces.empty()) {
+                older.push_back(links[i].replaces);
                 grew = true;
             }
         }
@@ -273,7 +253,7 @@ std::string SaveFile::encode(const Value& dictionary, std::string* error,
         refuse(error, reason);
         return {};
     }
-    return text + checkLine(text, replaces);
+    return text + checkLine(text, replaces ? hexOf(*replaces) : std::string());
 }
 
 std::optional<Value> SaveFile::decode(const uint8_t* data, size_t size, std::string* error)

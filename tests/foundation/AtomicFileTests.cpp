@@ -745,7 +745,7 @@ TEST(AtomicFileTest, AFailedTradeBackKeepsTheOtherFileAsideAndTellsTheNewOneIsIn
                + (replacing.othersKeptAside ? ", other kept aside" : "") + "; kept as " + replacing.keptAs
                + "; " + error;
     });
-    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    if (child.skipped()) GTEST_SKIP() << child.said;
     ASSERT_TRUE(child.endedClean());
     EXPECT_EQ(TempDir::readText(path), "new");
     const std::vector<std::string> names = dir.entries();
@@ -868,7 +868,7 @@ TEST(AtomicFileTest, AWriterThatCannotTakeTheFolderLockDoesNotTrade)
             EXPECT_EQ(std::filesystem::exists(path), !row.trades);
             return std::string();
         });
-        if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+        if (child.skipped()) GTEST_SKIP() << child.said;
         ASSERT_TRUE(child.endedClean());
         EXPECT_EQ(dir.entries(),
                   row.trades ? std::vector<std::string>{} : std::vector<std::string>{"save.plist"});
@@ -923,7 +923,7 @@ TEST(AtomicFileTest, KeepingAsideWithoutLinksNeverReplacesAnotherKeep)
         EXPECT_NE(first, second);
         return first + " " + second;
     });
-    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    if (child.skipped()) GTEST_SKIP() << child.said;
     ASSERT_TRUE(child.endedClean());
     EXPECT_FALSE(std::filesystem::exists(path)) << "kept by a move, the file leaves the path";
     for (const char* bytes : {"first", "second", "another keep"})

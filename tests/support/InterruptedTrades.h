@@ -173,6 +173,8 @@ struct ChildAnswer {
     }
     // Whether the child died of a crash (a signal), as a filter that kills it makes it.
     bool crashed() const { return WIFSIGNALED(status); }
+    // Whether the child said it could not do its work here ("skip: <why>").
+    bool skipped() const { return said.rfind("skip: ", 0) == 0; }
 };
 
 inline ChildAnswer answerOfChild(const std::function<std::string()>& work)

@@ -1400,7 +1400,7 @@ TEST_F(SaveFileTest, AFileACrashLeftTakenOutIsKeptAtTheNextStartAndThePlayerTold
                 (void)profile().SaveData();
                 return std::string("the save ended unkilled");
             });
-            if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+            if (child.skipped()) GTEST_SKIP() << child.said;
             ASSERT_TRUE(child.crashed()) << child.said;
         }
         ASSERT_EQ(hiddenBesideTheSave().size(), 1u) << "the trade did not take the file out";
@@ -1679,7 +1679,7 @@ TEST_F(SaveFileTest, AFileThatCannotBePutBackIsKeptAsideAndTheSaveIsTheGamesOwn)
         EXPECT_TRUE(profile().SaveData()) << "the game's own save is refused";
         return told ? told->message : std::string("nothing told");
     });
-    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    if (child.skipped()) GTEST_SKIP() << child.said;
     ASSERT_TRUE(child.endedClean());
 
     const std::vector<std::string> kept = keptSaves("unread");
@@ -1717,7 +1717,7 @@ TEST_F(SaveFileTest, FilesKeptByBackgroundSavesAreAllToldAfterAResetPurgedThePro
         const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
         return told ? told->message : std::string("nothing told");
     });
-    if (child.said.rfind("skip: ", 0) == 0) GTEST_SKIP() << child.said;
+    if (child.skipped()) GTEST_SKIP() << child.said;
     ASSERT_TRUE(child.endedClean());
     const std::vector<std::string> kept = keptSaves("unread");
     ASSERT_EQ(kept.size(), 2u) << ::testing::PrintToString(keptSaves());
