@@ -799,7 +799,9 @@ TEST(AtomicFileTest, ADeleteTakesTheFileOutBeforeItJudgesIt)
         EXPECT_EQ(
             judged, row.before ? std::vector<std::string> {".save.plist.out-"} : std::vector<std::string> {});
         EXPECT_EQ(std::filesystem::exists(path), row.after != nullptr);
-        if (row.after) EXPECT_EQ(TempDir::readText(path), row.after);
+        if (row.after) {
+            EXPECT_EQ(TempDir::readText(path), row.after);
+        }
         std::vector<std::string> names = dir.entries();
         if (row.pathTakenMeanwhile) {
             ASSERT_EQ(replacing.keptAs.rfind(path + ".unread-", 0), 0u) << replacing.keptAs;
@@ -859,7 +861,9 @@ TEST(AtomicFileTest, AWriterThatCannotTakeTheFolderLockDoesNotTrade)
             EXPECT_LT(waited, std::chrono::milliseconds(1000)) << "the writer hung on the lock";
             EXPECT_EQ(written, row.trades) << error;
             EXPECT_EQ(TempDir::readText(path), row.trades ? "new" : "own");
-            if (!row.trades) EXPECT_NE(error.find("holds the folder"), std::string::npos) << error;
+            if (!row.trades) {
+                EXPECT_NE(error.find("holds the folder"), std::string::npos) << error;
+            }
             AtomicFile::Replacing deleting;
             deleting.isOwn = [](const std::string&) { return true; };
             bool removed = false;
