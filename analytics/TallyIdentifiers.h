@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "foundation/Format.h"
 #include "platform/Sha1.h"
 
 namespace mw {
@@ -41,7 +42,7 @@ public:
     static Sha1::Digest hashData(std::string_view bytes) { return Sha1::digest(bytes); }
     static std::string hashDataToHexString(const uint8_t* bytes, size_t count)
     {
-        return Sha1::hex(bytes, count);
+        return hexDigits(bytes, count);
     }
 
     // The link-layer address of the named Ethernet interface as upper-case

@@ -1,14 +1,18 @@
+// The atomic file's writes, reads, trades and keeps; what writers that died
+// leave taken out of a path is settled beside it (AtomicFileLeftovers.cpp).
+
 #include "foundation/AtomicFile.h"
+#include "foundation/AtomicFileParts.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <memory>
-#include <random>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,10 +20,9 @@
 
 namespace mw {
 
-namespace {
+namespace atomic_file_parts {
 
-void fail(std::string* error, const std::string& message,
-          AtomicFile::FailureLog log = AtomicFile::FailureLog::Line)
+void fail(std::string* error, const std::string& message, AtomicFile::FailureLog log)
 {
     if (log == AtomicFile::FailureLog::Line) logLine("AtomicFile: %s", message.c_str());
     if (error) *error = message;
@@ -44,6 +47,46 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool isHiddenNameOf(const std::string& entry, const std::string& target, const char* infix)
+{
+    const size_t infixLength = std::strlen(infix);
+    const size_t prefixLength = 1 + target.size() + infixLength;
+    return entry.size() == prefixLength + kTempSuffixLength && entry[0] == '.' &&
+           entry.compare(1, target.size(), target) == 0 &&
+           entry.compare(1 + target.size(), infixLength, infix) == 0;
+}
+
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+bool sameBytes(const std::string& one, const std::string& other)
+{
+    std::vector<uint8_t> oneBytes;
+    return AtomicFile::read(one, oneBytes) && AtomicFile::holdsBytes(other, oneBytes.data(), oneBytes.size());
+}
+
+bool syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool cannotTradeNames(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+} // namespace atomic_file_parts
+
+using namespace atomic_file_parts;
+
+namespace {
+
 bool writeAll(int fd, const uint8_t* bytes, size_t size)
 {
     while (size > 0) {
@@ -58,164 +101,9 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size)
     return true;
 }
 
-constexpr char kTempInfix[] = ".tmp-";
-constexpr size_t kTempSuffixLength = 6; // mkstemp's XXXXXX
-
-// A writer that must not replace another's file moves its new file, still
-// locked, from its temporary name to one of these before it trades places
-// with the file at the path: the file taken out then lies under this name,
-// which the clean-up of temporary files never removes. Of the temporary
-// name's length, so that a folder with room for the one has room for the other.
-constexpr char kTakenOutInfix[] = ".out-";
-static_assert(sizeof kTakenOutInfix == sizeof kTempInfix);
-
-// "." + target + infix + six characters.
-bool isHiddenNameOf(const std::string& entry, const std::string& target, const char* infix)
-{
-    const size_t infixLength = std::strlen(infix);
-    const size_t prefixLength = 1 + target.size() + infixLength;
-    return entry.size() == prefixLength + kTempSuffixLength && entry[0] == '.' &&
-           entry.compare(1, target.size(), target) == 0 &&
-           entry.compare(1 + target.size(), infixLength, infix) == 0;
-}
-
 bool isTempNameOf(const std::string& entry, const std::string& target)
 {
     return isHiddenNameOf(entry, target, kTempInfix);
-}
-
-// A lock on the folder, which the kernel drops with the process. A writer
-// holds it shared from just before it takes a file out of the path until
-// that file is judged and dealt with; a clean-up of files taken out holds it
-// exclusive, and only tries, so it never touches one while a live writer
-// (in this process or another) is between its trade and its judgement.
-class FolderLock {
-public:
-    enum class Wait { Briefly, Not };
-    // How long a writer waits for a clean-up to end: a frame or two, as it
-    // may run on the main thread. Past that (a program that holds the folder)
-    // it does not trade, and the next write tries again.
-    static constexpr int kBriefWaitMilliseconds = 32;
-    static constexpr useconds_t kRetryMicroseconds = 1000;
-
-    // `operation`: LOCK_SH or LOCK_EX.
-    FolderLock(const std::string& folder, int operation, Wait wait)
-    {
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        const int tries = wait == Wait::Briefly ? kBriefWaitMilliseconds * 1000 / int(kRetryMicroseconds) : 0;
-        for (int tried = 0;; ++tried) {
-            held_ = ::flock(fd_, operation | LOCK_NB) == 0;
-            error_ = held_ ? 0 : errno;
-            if (held_ || (error_ != EWOULDBLOCK && error_ != EINTR) || tried >= tries) return;
-            ::usleep(kRetryMicroseconds);
-        }
-    }
-    ~FolderLock()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return held_; }
-    // Not held because no lock can be had here at all: a file system
-    // without locks, or a folder this process may not open (which no
-    // clean-up can list either). A writer then trades without the lock.
-    bool lockless() const
-    {
-        return !held_ && (error_ == ENOLCK || error_ == EOPNOTSUPP || error_ == EINVAL || error_ == EACCES);
-    }
-    // Whether a writer may trade names now: with the lock, or where none can be had.
-    bool mayTrade() const { return held_ || lockless(); }
-    // Why the lock is not held.
-    std::string whyNotHeld(const std::string& folder) const
-    {
-        return error_ == EWOULDBLOCK ? "another writer or program holds the folder " + folder
-                                     : "cannot lock the folder " + folder + ": " + std::strerror(error_);
-    }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-    int error_ = 0;
-};
-
-// Whether the regular files under the two names hold the same bytes, each
-// read within the default bound. Any doubt answers false.
-bool sameBytes(const std::string& one, const std::string& other)
-{
-    std::vector<uint8_t> oneBytes;
-    return AtomicFile::read(one, oneBytes) && AtomicFile::holdsBytes(other, oneBytes.data(), oneBytes.size());
-}
-
-std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
-                            const char* verb, bool& moved, std::string* error, AtomicFile::FailureLog log);
-bool syncFolder(const std::string& folder);
-
-// The tag a file taken out of the path is kept under when its writer died
-// before it judged it: the one a writer keeps another's file under.
-const std::string kTakenOutTag = AtomicFile::Replacing().keepTag;
-
-// The names in the folder of the hidden form "." + target + infix + six characters.
-std::vector<std::string> hiddenNamesOf(const std::string& folder, const std::string& target,
-                                       const char* infix)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (isHiddenNameOf(entry->d_name, target, infix)) names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
-// A file a writer took out of the path and died before it judged (or before
-// it deleted its own new file after a trade back), under the taken-out name
-// `taken`. Deleted when it holds the bytes of the file now at the path, or
-// when the writer's judge found it its own (`own`): either loses nothing.
-// Anything else (another program's file, a file of the writer's that nothing
-// proves superseded) is kept under a visible name, with one log line. The
-// visible name it is kept under, or "".
-std::string settleOne(const std::string& path, const std::string& taken, bool own)
-{
-    struct stat info {};
-    if (::lstat(taken.c_str(), &info) != 0) return std::string(); // settled meanwhile
-    const std::string keptAlready = info.st_nlink > 1 ? AtomicFile::keptNameOf(path, info) : std::string();
-    if (!keptAlready.empty()) {
-        // The writer died between keeping it and dropping this name, before
-        // it could tell anyone the name: that falls to this clean-up.
-        if (::unlink(taken.c_str()) != 0) return std::string();
-        logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; it is kept as %s",
-                taken.c_str(), path.c_str(), keptAlready.c_str());
-        return keptAlready;
-    }
-    const char* why = sameBytes(taken, path) ? "the file there holds the same bytes"
-                      : own                  ? "the file there supersedes it"
-                                             : nullptr;
-    if (why) {
-        if (::unlink(taken.c_str()) == 0)
-            logLine("AtomicFile: removed %s, which a writer that did not finish took out of %s; %s",
-                    taken.c_str(), path.c_str(), why);
-        return std::string();
-    }
-    bool moved = false;
-    std::string failure;
-    const std::string kept = linkToAsideName(taken, path, kTakenOutTag, "keep aside", moved, &failure,
-                                             AtomicFile::FailureLog::Caller);
-    if (kept.empty()) {
-        logLine("AtomicFile: %s, which a writer that did not finish took out of %s, stays where it is: %s",
-                taken.c_str(), path.c_str(), failure.c_str());
-        return std::string();
-    }
-    // Killed before this unlink, the next clean-up finds it kept already.
-    if (!moved) ::unlink(taken.c_str());
-    logLine("AtomicFile: %s, which a writer that did not finish took out of %s, is kept as %s", taken.c_str(),
-            path.c_str(), kept.c_str());
-    return kept;
 }
 
 // Removes the temporary files that earlier writes of the target left behind
@@ -223,13 +111,16 @@ std::string settleOne(const std::string& path, const std::string& taken, bool ow
 // an exclusive lock on its temporary file while it lives, and the kernel drops
 // the lock with the process, so a file that can be locked has no writer. Any
 // doubt (it cannot be opened or locked, it is no longer the file under that
-// name) keeps the file. Files taken out of the path by a writer that died
-// are settled too (AtomicFile::settleTakenOut, judged by `own`; the names
-// kept are added to `kept`), while no live writer is between a trade and
-// its judgement.
-void removeStaleTemporaries(const std::string& folder, const std::string& target,
-                            const AtomicFile::OwnLeftovers& own = nullptr,
-                            std::vector<std::string>* kept = nullptr)
+// name) keeps the file. With `settling`, files taken out of the path by a
+// writer that died are settled too (AtomicFile::settleTakenOut, with its
+// judge and its note of each keep; the files kept are added to `kept`),
+// while no live writer is between a trade and its judgement.
+struct Settling {
+    AtomicFile::JudgeLeftovers judge;
+    AtomicFile::NoteKeep noteKeep;
+    std::vector<AtomicFile::KeptFile>* kept = nullptr;
+};
+void removeStaleTemporaries(const std::string& folder, const std::string& target, const Settling* settling)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
@@ -251,9 +142,17 @@ void removeStaleTemporaries(const std::string& folder, const std::string& target
         ::close(fd);
     }
     ::closedir(dir);
-    if (!takenOut) return;
-    std::vector<std::string> settled = AtomicFile::settleTakenOut(folder + "/" + target, own);
-    if (kept) kept->insert(kept->end(), settled.begin(), settled.end());
+    if (!takenOut || !settling) return;
+    std::vector<AtomicFile::KeptFile> settled
+        = AtomicFile::settleTakenOut(folder + "/" + target, settling->judge, settling->noteKeep);
+    if (settling->kept) settling->kept->insert(settling->kept->end(), settled.begin(), settled.end());
+}
+
+// The clean-up a write or delete runs first, with the writer's judge where it has one.
+Settling settlingFor(AtomicFile::Replacing* replacing)
+{
+    if (!replacing) return Settling{};
+    return Settling{replacing->judgeLeftovers, replacing->noteKeep, &replacing->leftoversKept};
 }
 
 // Creates the temporary file and locks it (see removeStaleTemporaries). A
@@ -276,38 +175,41 @@ int createLockedTemporary(const std::string& folder, const std::string& target, 
 }
 
 // The mode a file written at `path` takes: that of the regular file there
-// (through a link, as the player set it up), else the usual 0644. A device,
+// (through a link, as the player set it up), else a new file's. A device,
 // pipe or folder in the file's place lends nothing: /dev/null's 0666 would
 // make the player's data writable by all. The owner may always read what is
 // written: a file no one may read (another's, kept aside) would otherwise
 // lend a save the game cannot read back.
-constexpr mode_t kNewFileMode = 0644;
-
 mode_t modeToKeep(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return (info.st_mode & 07777) | S_IRUSR;
-    return kNewFileMode;
+    return AtomicFile::newFileMode();
 }
 
-// A rename is only durable once the folder entry itself reaches the disk.
-bool syncFolder(const std::string& folder)
+// The process's umask as the kernel reports it ("Umask:\t0022"), read
+// without setting it: umask() can only be read by changing it, for every
+// thread at once. -1 where it cannot be read.
+int umaskNow()
 {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return -1;
+    char line[256];
+    int mask = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "Umask:", 6) != 0) continue;
+        char* end = nullptr;
+        const long value = std::strtol(line + 6, &end, 8);
+        if (end != line + 6 && value >= 0 && value <= 0777) mask = int(value);
+        break;
+    }
+    std::fclose(status);
+    return mask;
 }
 
 // Defined at the end of this file, beside what keeps a file aside.
 std::string placeUnlessAnothers(std::string& current, const std::string& path, int fd,
                                 AtomicFile::Replacing& replacing, std::unique_ptr<FolderLock>& trading);
-
-bool sameFile(const struct stat& one, const struct stat& other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
 
 // Removes the temporary name while it still names the new file (open as
 // `fd`): after a trade of names it may hold a file that is not ours to delete.
@@ -332,8 +234,8 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
         return false;
     }
     const std::string folder = folderOf(path);
-    removeStaleTemporaries(folder, nameOf(path), replacing ? replacing->ownLeftovers : nullptr,
-                           replacing ? &replacing->leftoversKept : nullptr);
+    const Settling settling = settlingFor(replacing);
+    removeStaleTemporaries(folder, nameOf(path), &settling);
     // Hidden name in the same folder: rename() is only atomic within one file system.
     std::string tempPath;
     int fd = createLockedTemporary(folder, nameOf(path), tempPath);
@@ -342,8 +244,8 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
         return false;
     }
     // mkstemp makes the file private (0600); a replaced file keeps its own
-    // permissions, a new one gets the usual 0644.
-    ::fchmod(fd, replacing && !replacing->lendMode ? kNewFileMode : modeToKeep(path));
+    // permissions, a new one gets what the umask leaves.
+    ::fchmod(fd, replacing && !replacing->lendMode ? newFileMode() : modeToKeep(path));
 
     std::string reason;
     // The new file's name: the temporary one, until a trade moves it.
@@ -435,16 +337,11 @@ bool AtomicFile::read(const std::string& path, std::vector<uint8_t>& bytes, std:
     return true;
 }
 
-namespace {
+namespace atomic_file_parts {
 
-// Gives the file at `source` the first free name "<path>.<tag>-<UTC time>[-n]".
-// link() refuses to replace an existing file, unlike rename(), so an earlier
-// copy is never overwritten. `moved` tells whether the file had to be moved
-// there (no second links on this file system, or a folder) rather than
-// linked. Failures name `path`, the file the caller keeps.
 std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
-                            const char* verb, bool& moved, std::string* error,
-                            AtomicFile::FailureLog log = AtomicFile::FailureLog::Line)
+                            const char* verb, bool& moved, std::string* error, AtomicFile::FailureLog log,
+                            const std::function<void(const std::string&)>& beforeKeep)
 {
     moved = false;
     std::time_t now = std::time(nullptr);
@@ -456,6 +353,10 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
 
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string target = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        struct stat taken {};
+        // A name in use is passed over before anyone hears of it.
+        if (::lstat(target.c_str(), &taken) == 0) continue;
+        if (beforeKeep) beforeKeep(target);
         if (::link(source.c_str(), target.c_str()) == 0) return target;
         if (errno == EEXIST) continue;
         if (errno == EPERM || errno == EXDEV || errno == ENOTSUP || errno == EMLINK) {
@@ -483,6 +384,18 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
     fail(error, std::string("cannot ") + verb + " " + path + ": too many earlier copies", log);
     return std::string();
 }
+
+} // namespace atomic_file_parts
+
+mode_t AtomicFile::newFileMode()
+{
+    // Where the umask cannot be read, the usual umask's answer.
+    const int mask = umaskNow();
+    const mode_t mode = mask < 0 ? mode_t(0644) : mode_t(0666 & ~mask);
+    return mode | S_IRUSR;
+}
+
+namespace {
 
 std::string linkAside(const std::string& path, const std::string& tag, const char* verb, bool& moved,
                       std::string* error, AtomicFile::FailureLog log = AtomicFile::FailureLog::Line)
@@ -550,33 +463,14 @@ bool AtomicFile::holdsBytes(const std::string& file, const void* bytes, size_t s
            && (size == 0 || std::memcmp(held.data(), bytes, size) == 0);
 }
 
-std::vector<std::string> AtomicFile::settleTakenOut(const std::string& path, const OwnLeftovers& ownLeftovers)
-{
-    std::vector<std::string> kept;
-    const std::string folder = folderOf(path);
-    const FolderLock sweeping(folder, LOCK_EX, FolderLock::Wait::Not);
-    // A writer is at work (or no lock can be had here): a later write or start settles them.
-    if (!sweeping.held()) return kept;
-    // Listed under the lock: only names no live writer can be judging.
-    std::vector<std::string> leftovers = hiddenNamesOf(folder, nameOf(path), kTakenOutInfix);
-    if (leftovers.empty()) return kept;
-    for (std::string& name : leftovers) name = folder + "/" + name;
-    const std::vector<std::string> own =
-        ownLeftovers ? ownLeftovers(path, leftovers) : std::vector<std::string>();
-    for (const std::string& taken : leftovers) {
-        const std::string keptAs =
-            settleOne(path, taken, std::find(own.begin(), own.end(), taken) != own.end());
-        if (!keptAs.empty()) kept.push_back(keptAs);
-    }
-    syncFolder(folder);
-    return kept;
-}
-
 std::string AtomicFile::writeAside(const std::string& path, const std::string& tag, const void* data,
                                    size_t size, std::string* error, FailureLog log)
 {
     const std::string folder = folderOf(path);
-    removeStaleTemporaries(folder, nameOf(path));
+    // Leftovers of a writer that died are left to a settle with the writer's
+    // judge (the next write of the path, or the next start): settled without
+    // it, the writer's own would be kept, and no one would be told of them.
+    removeStaleTemporaries(folder, nameOf(path), nullptr);
     // Written whole under a hidden name first: a copy cut short by a kill or
     // a full disk never stands under the kept name.
     std::string tempPath;
@@ -611,61 +505,6 @@ std::string AtomicFile::writeAside(const std::string& path, const std::string& t
 
 namespace {
 
-// Names a file system gives when it cannot trade two names or refuse to replace.
-bool cannotTradeNames(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
-}
-
-// Six characters of the kind mkstemp picks.
-std::string randomSuffix()
-{
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string suffix(kTempSuffixLength, 'X');
-    for (char& letter : suffix) letter = kLetters[pick(random)];
-    return suffix;
-}
-
-// Moves the file under `from` to a free name of the taken-out form for the
-// file `path`; its new name in `to`. False (errno says why) when it cannot.
-bool moveToTakenOutName(const std::string& from, const std::string& path, std::string& to)
-{
-    const std::string stem = folderOf(path) + "/." + nameOf(path) + kTakenOutInfix;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = stem + randomSuffix();
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-            to = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    errno = EEXIST;
-    return false;
-}
-
-// Another's file taken out of the path, under the taken-out name `taken`:
-// kept under "<path>.<tag>-<UTC time>", a name the player may be told. Failing
-// that (no room for the longer name, say), it stays under the taken-out name,
-// which the next clean-up keeps in turn (it never deletes another's file):
-// "" then, and `where` says so. The visible name it is kept as, or "".
-std::string keepTakenOut(const std::string& taken, const std::string& path, const std::string& tag,
-                         std::string& where)
-{
-    bool moved = false;
-    std::string failure;
-    const std::string kept
-        = linkToAsideName(taken, path, tag, "keep aside", moved, &failure, AtomicFile::FailureLog::Caller);
-    if (!kept.empty()) {
-        if (!moved) ::unlink(taken.c_str());
-        where = "it is kept as " + kept;
-        return kept;
-    }
-    where = "it stays as " + taken + " until a later write keeps it (" + failure + ")";
-    return std::string();
-}
-
 // The new file (open as `fd`) and the file at the path have traded places;
 // the one taken out is under the taken-out name `taken` now. The caller
 // holds the folder's lock for trades. "" when the new file may stay; else
@@ -690,7 +529,8 @@ std::string judgeTakenOut(const std::string& taken, const std::string& path, int
             replacing.refused = true;
             struct stat out {};
             if (::lstat(taken.c_str(), &out) == 0 && sameFile(ours, out)) return refusal;
-            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where, replacing.noteKeep,
+                                            AtomicFile::KeptFile::Why::PathTakenAgain);
             return refusal + "; the file that came in meanwhile: " + where;
         }
         const int tradeError = errno;
@@ -698,7 +538,8 @@ std::string judgeTakenOut(const std::string& taken, const std::string& path, int
             // The trade back itself failed: the new file stays in place, and
             // the other is kept beside it.
             replacing.othersKeptAside = true;
-            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where, replacing.noteKeep,
+                                            AtomicFile::KeptFile::Why::NotPutBack);
             return "another's file stood at " + path + " and could not be put back ("
                    + std::strerror(tradeError) + "), so the new file stays in its place; " + where;
         }
@@ -707,7 +548,8 @@ std::string judgeTakenOut(const std::string& taken, const std::string& path, int
     // yet another file, it keeps that one, and this one is kept aside.
     replacing.refused = true;
     if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return refusal;
-    replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+    replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where, replacing.noteKeep,
+                                    AtomicFile::KeptFile::Why::PathTakenAgain);
     return refusal + "; " + where;
 }
 
@@ -740,10 +582,13 @@ std::string placeUnlessAnothers(std::string& current, const std::string& path, i
             // where no clean-up of temporary files reaches it. Never without
             // the lock where locks exist: a clean-up would judge that file too.
             trading = std::make_unique<FolderLock>(folderOf(path), LOCK_SH, FolderLock::Wait::Briefly);
-            if (!trading->mayTrade())
+            if (!trading->mayTrade()) {
+                replacing.folderHeld = trading->heldByAnother();
                 return "cannot replace " + path + ": " + trading->whyNotHeld(folderOf(path));
+            }
             std::string out;
-            if (!moveToTakenOutName(current, path, out)) return errnoText("cannot replace", path);
+            if (!moveToTakenOutName(current, path, replacing.tradeToken, out))
+                return errnoText("cannot replace", path);
             current = out;
         }
         if (::renameat2(AT_FDCWD, current.c_str(), AT_FDCWD, to, RENAME_EXCHANGE) == 0)
@@ -761,14 +606,16 @@ bool AtomicFile::removeUnlessAnothers(const std::string& path, Replacing& replac
 {
     if (removed) *removed = false;
     const std::string folder = folderOf(path);
-    removeStaleTemporaries(folder, nameOf(path), replacing.ownLeftovers, &replacing.leftoversKept);
+    const Settling settling = settlingFor(&replacing);
+    removeStaleTemporaries(folder, nameOf(path), &settling);
     const FolderLock trading(folder, LOCK_SH, FolderLock::Wait::Briefly);
     if (!trading.mayTrade()) {
+        replacing.folderHeld = trading.heldByAnother();
         fail(error, "cannot delete " + path + ": " + trading.whyNotHeld(folder), log);
         return false;
     }
     std::string taken;
-    if (!moveToTakenOutName(path, path, taken)) {
+    if (!moveToTakenOutName(path, path, std::string(), taken)) {
         if (errno == ENOENT) return true;
         if (!cannotTradeNames(errno)) {
             fail(error, errnoText("cannot delete", path), log);
@@ -787,7 +634,8 @@ bool AtomicFile::removeUnlessAnothers(const std::string& path, Replacing& replac
         std::string refusal = "another's file stood at " + path + ", and is not deleted";
         if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
             std::string where;
-            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where);
+            replacing.keptAs = keepTakenOut(taken, path, replacing.keepTag, where, replacing.noteKeep,
+                                            AtomicFile::KeptFile::Why::PathTakenAgain);
             refusal += "; " + where;
         }
         syncFolder(folder);

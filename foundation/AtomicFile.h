@@ -21,13 +21,55 @@ public:
     // once that its writes keep failing).
     enum class FailureLog { Line, Caller };
 
-    // Which of the files that writers which died left taken out of a path
-    // (see write()) are the writer's own and superseded by the file now at
-    // the path, so that deleting them loses nothing. Given the path and the
-    // leftovers' names; answers the names it finds so. Asked under the
+    // A file kept beside the path under a visible name, for the player to hear of, and why.
+    struct KeptFile {
+        enum class Why {
+            // Another's file that stood at the path while a write ran, and
+            // could not go back: the writer's file stands there instead.
+            NotPutBack,
+            // Another's file a refused write or delete took out, kept aside
+            // because yet another file took the path meanwhile.
+            PathTakenAgain,
+            // Taken out of the path by a writer that died, and not proven
+            // the writer's own and superseded.
+            LeftByACrash,
+            // The newest file of a writer that died before it stood at the
+            // path, beside another file there that does not supersede it.
+            WritersNewest,
+        };
+        std::string name; // its path
+        Why why = Why::NotPutBack;
+        bool operator==(const KeptFile&) const = default;
+    };
+
+    // Called just before a file is kept under a visible name (`kept.name`),
+    // for a caller that must tell of every such file even when the process
+    // dies right after the keep: it writes the name down where it lasts. A
+    // name noted may go unused (taken meanwhile by another keep); the next
+    // one tried is noted then.
+    using NoteKeep = std::function<void(const KeptFile& kept)>;
+
+    // What a writer's judge finds a file that a writer which died left
+    // taken out of the path (see write()) to be.
+    enum class Leftover {
+        // Nothing proves it the writer's own and superseded: kept under a
+        // visible name, and told.
+        Unproven,
+        // The writer's own, superseded by the file at the path: deleted.
+        Superseded,
+        // The writer's own newest file, which never stood at the path; the
+        // file there stays, and this one is kept beside it and told.
+        WritersNewest,
+        // The writer's own newest file, beside a file at the path that is
+        // none of the writer's (one it cannot read): it goes back in place,
+        // and the file that stood there is kept beside it and told.
+        PutBack,
+    };
+    // Given the path and the leftovers' names, the verdict on each, in the
+    // same order (a short answer leaves the rest Unproven). Asked under the
     // folder's lock, with no writer between its trade and its judgement.
-    using OwnLeftovers = std::function<std::vector<std::string>(const std::string& path,
-                                                                const std::vector<std::string>& leftovers)>;
+    using JudgeLeftovers = std::function<std::vector<Leftover>(const std::string& path,
+                                                               const std::vector<std::string>& leftovers)>;
 
     // For a writer that must not replace a file someone else put at its path
     // (the player's save): write() hands it the file that stood at the path
@@ -39,13 +81,21 @@ public:
         // where the file system cannot trade two names, about the file at the
         // path itself.
         std::function<bool(const std::string& file)> isOwn;
-        // The writer's judge of leftovers (see OwnLeftovers); without one,
+        // The writer's judge of leftovers (see JudgeLeftovers); without one,
         // only a leftover holding the very bytes at the path is deleted.
-        OwnLeftovers ownLeftovers;
+        JudgeLeftovers judgeLeftovers;
+        // Told of every file about to be kept under a visible name (see NoteKeep).
+        NoteKeep noteKeep;
+        // The six letters of the hidden name the new file trades from
+        // (".NAME.out-<token>", see newTradeToken()), which the writer may
+        // also write into the file, so that a judge of what a crash left
+        // knows the new file and the file it took out apart. Empty, or
+        // taken already: a name of its own.
+        std::string tradeToken;
         // A file that cannot be put back is kept as "<path>.<keepTag>-<UTC time>".
         std::string keepTag = "unread";
         // Whether the file at the path lends the new file its mode; else the
-        // new file gets a new file's 0644. Only the writer's own should lend
+        // new file gets a new file's mode (see newFileMode()). Only the writer's own should lend
         // it: a file kept aside or another's (one the game may not even
         // read) would hand the writer's file a mode that is not its own.
         bool lendMode = true;
@@ -54,6 +104,10 @@ public:
         // path changed yet again meanwhile, kept under `keptAs`. write()
         // answers false.
         bool refused = false;
+        // Set by write() and removeUnlessAnothers(): the folder's lock could
+        // not be had within a frame or two (another program or writer holds
+        // the folder), so nothing was traded; the answer is false.
+        bool folderHeld = false;
         // Set by write(): the file taken out was another's and could not be
         // put back (the trade back failed), so the new file stands at the
         // path and write() answers true; the other file is kept under
@@ -61,10 +115,10 @@ public:
         // then stays under its hidden name, which the next clean-up keeps).
         bool othersKeptAside = false;
         std::string keptAs;
-        // Set by write() and removeUnlessAnothers(): the names its clean-up
-        // kept files under that writers which died had taken out of the path
-        // (see settleTakenOut()).
-        std::vector<std::string> leftoversKept;
+        // Set by write() and removeUnlessAnothers(): the files its clean-up
+        // kept that writers which died had taken out of the path (see
+        // settleTakenOut()).
+        std::vector<KeptFile> leftoversKept;
         // Set by write() when the new file stands at the path: it, as it stands there.
         struct stat placed {};
     };
@@ -108,11 +162,23 @@ public:
     // (".NAME.out-XXXXXX"), while no writer holds the folder's lock (else it
     // leaves them to a later call): one kept under a visible name already
     // loses its hidden name; one that holds the bytes at the path, or that
-    // `ownLeftovers` finds the writer's own, is deleted; any other is kept as
-    // "<path>.unread-<UTC time>". One log line each. Answers the visible
-    // names files are kept under, for the caller to tell.
-    static std::vector<std::string> settleTakenOut(const std::string& path,
-                                                   const OwnLeftovers& ownLeftovers = nullptr);
+    // `judge` finds Superseded, is deleted; one it finds PutBack goes back in
+    // place, and the file it displaces is kept; any other is kept as
+    // "<path>.unread-<UTC time>", `noteKeep` told first. One log line each.
+    // Answers the files kept under visible names, for the caller to tell.
+    static std::vector<KeptFile> settleTakenOut(const std::string& path, const JudgeLeftovers& judge = nullptr,
+                                                const NoteKeep& noteKeep = nullptr);
+
+    // Six letters for Replacing::tradeToken, fresh each time.
+    static std::string newTradeToken();
+    // The token a file taken out of a path lies under (the letters after
+    // ".NAME.out-"), or "" for any other name.
+    static std::string tradeTokenOf(const std::string& leftover);
+
+    // The mode a new file gets where the file at its path lends none: what
+    // the process's umask leaves of 0666, read without changing the umask
+    // (0644 where it cannot be read), and always readable by its owner.
+    static mode_t newFileMode();
 
     // Deletes the file at `path` unless `replacing.isOwn` finds it another's.
     // The file is first moved to a hidden name of its own (as a trade does,
@@ -122,7 +188,8 @@ public:
     // meanwhile). True when the file is deleted or there was none
     // (`removed` tells which); false with the reason otherwise (refused:
     // `replacing.refused`; or the folder's lock could not be taken within a
-    // frame or two, and nothing was touched).
+    // frame or two, `replacing.folderHeld`, and the file was not touched,
+    // though the clean-up of stale temporary files ran first).
     [[nodiscard]] static bool removeUnlessAnothers(const std::string& path, Replacing& replacing,
                                                    bool* removed = nullptr, std::string* error = nullptr,
                                                    FailureLog log = FailureLog::Line);
@@ -180,7 +247,9 @@ public:
     // "<path>.<tag>-<UTC time>[-n]" beside `path` (never replacing an earlier
     // copy), flushed to disk: a copy of what a file held that stays
     // independent of the file. The copy gets the mode of the file at `path`
-    // (0644 when there is none): a private file gives a private copy.
+    // (newFileMode() when there is none): a private file gives a private
+    // copy. Files that writers which died left taken out of the path are
+    // left to the next write or settle, which has the writer's judge.
     // Returns the name, or an empty string (logged, unless the caller logs
     // the reason itself; the reason in `error`) when it could not be written
     // whole; nothing is left under a kept name then.

@@ -635,4 +635,16 @@ std::string vformat(const char* fmt, va_list args)
     return render(fmt, collected, true);
 }
 
+std::string hexDigits(const uint8_t* bytes, size_t size)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
 } // namespace mw

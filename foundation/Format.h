@@ -94,4 +94,7 @@ std::string format(std::string_view fmt, const Args&... args)
 // here and print nothing.
 std::string vformat(const char* fmt, va_list args);
 
+// Each byte as two lower-case hexadecimal digits (a digest as it is written down).
+std::string hexDigits(const uint8_t* bytes, size_t size);
+
 } // namespace mw

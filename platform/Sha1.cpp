@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "foundation/Format.h"
+
 namespace mw {
 
 Sha1::Digest Sha1::digest(const void* bytes, size_t size)
@@ -13,16 +15,9 @@ Sha1::Digest Sha1::digest(const void* bytes, size_t size)
     return result;
 }
 
-std::string Sha1::hex(const uint8_t* bytes, size_t size)
+std::string Sha1::hex(const Digest& digest)
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
+    return hexDigits(digest.data(), digest.size());
 }
 
 } // namespace mw

@@ -17,9 +17,8 @@ public:
 
     static Digest digest(const void* bytes, size_t size);
     static Digest digest(std::string_view bytes) { return digest(bytes.data(), bytes.size()); }
-    // Each byte as two lower-case hexadecimal digits.
-    static std::string hex(const uint8_t* bytes, size_t size);
-    static std::string hex(const Digest& digest) { return hex(digest.data(), digest.size()); }
+    // A SHA-1 digest as 40 lower-case hexadecimal digits.
+    static std::string hex(const Digest& digest);
 };
 
 } // namespace mw

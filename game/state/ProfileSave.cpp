@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "game/state/KeptFileLedger.h"
 #include "game/state/Profile.h"
 #include "game/state/SaveFile.h"
 #include "game/state/SaveNotices.h"
@@ -305,13 +306,16 @@ void tellNotWritten(SaveFile::Outcome outcome)
     if (outcome == SaveFile::Outcome::NotOursKept)
         SaveNotices::sharedInstance()->savedVillageChanged();
     else
-        SaveNotices::sharedInstance()->saveNotWritten();
+        SaveNotices::sharedInstance()->saveNotWritten(outcome == SaveFile::Outcome::FolderHeld);
 }
 
-// The player hears of every file kept beside the save, once.
+// The player hears of every file kept beside the save; once the alert is
+// up, the ledger that carries the tell across a crash lets it go.
 void tellKept(const std::vector<SaveFile::KeptFile>& kept)
 {
-    if (!kept.empty()) SaveNotices::sharedInstance()->othersFileKept(kept);
+    if (kept.empty()) return;
+    SaveNotices::sharedInstance()->othersFileKept(kept);
+    KeptFileLedger::told(kept);
 }
 
 } // namespace
@@ -320,7 +324,7 @@ bool Profile::SaveData()
 {
     SaveFile::Outcome outcome = SaveFile::Outcome::Written;
     const bool written = saveFile().write(TakeSnapshot(), nullptr, &outcome);
-    tellKept(saveFile().takeOthersFileKeptAs());
+    tellKept(saveFile().takeKeptFiles());
     if (!written) {
         // The callers carry on with their step: the player hears of it here,
         // and the next save point tries again.
@@ -345,7 +349,7 @@ void Profile::SaveInBcg()
     (void)saveFile().writeInBackground(TakeSnapshot(), [this](SaveFile::Outcome outcome) {
         // Taken here, while the saver (and this profile) surely lives: a
         // reset may purge the profile before the main loop runs its tasks.
-        std::vector<SaveFile::KeptFile> kept = saveFile().takeOthersFileKeptAs();
+        std::vector<SaveFile::KeptFile> kept = saveFile().takeKeptFiles();
         if (!kept.empty()) RunLoop::performOnMain([kept = std::move(kept)] { tellKept(kept); });
         if (outcome != SaveFile::Outcome::Written && outcome != SaveFile::Outcome::WrittenOthersKept) {
             RunLoop::performOnMain([outcome] { tellNotWritten(outcome); });
@@ -365,7 +369,7 @@ bool Profile::Load()
     SaveFile::Found found = SaveFile::Found::Nothing;
     std::optional<Value> save = file.read(nullptr, &found);
     // What a crash in an earlier run's save left beside it, kept.
-    tellKept(file.takeOthersFileKeptAs());
+    tellKept(file.takeKeptFiles());
     std::string refusal;
     std::vector<std::string> damaged;
     if (save && !LoadFrom(*save, &refusal, &damaged)) {
@@ -389,7 +393,7 @@ bool Profile::DeleteSave()
 {
     std::string notDeleted;
     const bool removed = saveFile().remove(&notDeleted);
-    tellKept(saveFile().takeOthersFileKeptAs());
+    tellKept(saveFile().takeKeptFiles());
     if (removed) return true;
     logLine("Unable to delete file: %s", notDeleted.c_str());
     SaveNotices::sharedInstance()->saveNotDeleted();

@@ -18,11 +18,12 @@
 #include <unistd.h>
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Format.h"
 #include "foundation/GuardedFileRead.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
-#include "platform/Sha1.h"
+#include "game/state/KeptFileLedger.h"
 
 namespace mw {
 
@@ -33,9 +34,13 @@ constexpr const char* kFileName = "supersave.plist";
 constexpr size_t kLargestSave = size_t(32) << 20;
 // The check line: "<!-- mosswick-save length=<n> crc32=<8 hex digits> -->\n",
 // with " replaces=<64 hex digits>" before the "-->" when the save was written
-// to replace one of the game's own (the CRC-32 then runs on over that field).
+// to replace one of the game's own, and " trade=<6 letters>" after it when
+// the save was written to trade places from the hidden name those letters
+// make (the CRC-32 then runs on over those fields).
 constexpr std::string_view kCheckPrefix = "<!-- mosswick-save length=";
 constexpr std::string_view kReplacesField = " replaces=";
+constexpr std::string_view kTradeField = " trade=";
+constexpr size_t kTradeTokenLength = 6;
 
 // The CRC-32 of the bytes, continued from `start` (0: from the first byte).
 uint32_t checksum(const void* data, size_t size, uint32_t start = 0)
@@ -54,16 +59,17 @@ uint32_t checksum(const void* data, size_t size, uint32_t start = 0)
 // A digest as a check line writes it: 64 lower-case hexadecimal digits.
 std::string hexOf(const SaveFile::Digest& digest)
 {
-    return Sha1::hex(digest.data(), digest.size());
+    return hexDigits(digest.data(), digest.size());
 }
 
 // The check line of `body`, naming the digest `replaces` (its hexadecimal
-// digits; empty: none). The CRC-32 covers that field too, so a damaged
-// digest is refused like a damaged body.
-std::string checkLine(std::string_view body, std::string_view replaces)
+// digits; empty: none) and the trade's letters `trade` (empty: none). The
+// CRC-32 covers those fields too, so a damaged digest is refused like a
+// damaged body.
+std::string checkLine(std::string_view body, std::string_view replaces, std::string_view trade)
 {
-    const std::string field
-        = replaces.empty() ? std::string() : std::string(kReplacesField) + std::string(replaces);
+    std::string field = replaces.empty() ? std::string() : std::string(kReplacesField) + std::string(replaces);
+    if (!trade.empty()) field += std::string(kTradeField) + std::string(trade);
     const uint32_t crc = checksum(field.data(), field.size(), checksum(body.data(), body.size()));
     char line[96];
     std::snprintf(line, sizeof line, "<!-- mosswick-save length=%zu crc32=%08" PRIx32, body.size(), crc);
@@ -71,10 +77,12 @@ std::string checkLine(std::string_view body, std::string_view replaces)
 }
 
 // A save's bytes whose check line matches them: the property list before the
-// line, and the digits of the digest the line names as replaced (empty: none).
+// line, the digits of the digest the line names as replaced and the letters
+// of its trade (each empty: none).
 struct CheckedSave {
     std::string_view body;
     std::string_view replaces;
+    std::string_view trade;
 };
 
 std::optional<CheckedSave> checkedSave(const uint8_t* data, size_t size, std::string* error)
@@ -85,13 +93,15 @@ std::optional<CheckedSave> checkedSave(const uint8_t* data, size_t size, std::st
         if (error) *error = "no check line (the file was cut short or is no save)";
         return std::nullopt;
     }
-    CheckedSave save{bytes.substr(0, lineStart), std::string_view()};
+    CheckedSave save{bytes.substr(0, lineStart), std::string_view(), std::string_view()};
     const std::string_view line = bytes.substr(lineStart);
     const size_t field = line.find(kReplacesField);
     if (field != std::string_view::npos)
         save.replaces = line.substr(field + kReplacesField.size(), 2 * sizeof(SaveFile::Digest));
+    const size_t trade = line.find(kTradeField);
+    if (trade != std::string_view::npos) save.trade = line.substr(trade + kTradeField.size(), kTradeTokenLength);
     // Rebuilt from what it claims, the line must come out byte for byte.
-    if (line != checkLine(save.body, save.replaces)) {
+    if (line != checkLine(save.body, save.replaces, save.trade)) {
         if (error) *error = "the check line does not match the content (the file is damaged)";
         return std::nullopt;
     }
@@ -103,62 +113,94 @@ void refuse(std::string* error, std::string reason)
     if (error) *error = std::move(reason);
 }
 
-// Where a file stands among the game's saves: the digest of its bytes, and
-// the digest its check line names as the save it was written to replace,
-// each as a check line writes it (empty: none).
-struct SaveLink {
+// What a file says of its place among the game's saves: the digest of its
+// bytes, and, when it is a whole save, the digest its check line names as
+// the save it was written to replace and the letters of the trade it was
+// written to make, each as a check line writes them (empty: none).
+struct SaveLineage {
+    bool there = false;    // something stands under the name
+    bool isSave = false;   // a whole, undamaged save dictionary
     std::string digest;
     std::string replaces;
+    std::string trade;
 };
 
-SaveLink linkOf(const std::string& file)
+SaveLineage lineageOf(const std::string& file)
 {
-    SaveLink link;
+    SaveLineage lineage;
+    struct stat info {};
+    lineage.there = ::lstat(file.c_str(), &info) == 0;
     std::vector<uint8_t> bytes;
-    if (!AtomicFile::read(file, bytes, nullptr, kLargestSave)) return link;
+    if (!lineage.there || !AtomicFile::read(file, bytes, nullptr, kLargestSave)) return lineage;
     if (const std::optional<SaveFile::Digest> digest = SaveFile::digestOf(bytes.data(), bytes.size()))
-        link.digest = hexOf(*digest);
-    if (const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr))
-        link.replaces = checked->replaces;
-    return link;
+        lineage.digest = hexOf(*digest);
+    if (const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr)) {
+        lineage.replaces = checked->replaces;
+        lineage.trade = checked->trade;
+        lineage.isSave = SaveFile::decode(bytes.data(), bytes.size()).has_value();
+    }
+    return lineage;
 }
 
-// Of the files a crash left taken out of the save's place, those that are
-// the game's own and superseded by the save at `atPath`: a save the one in
-// place was written to replace (or one such a save replaced in turn), and a
-// newer save written to replace the one in place, which never landed and
-// which the save being written supersedes. A backup of the game put back by
-// the player, or any other file, names no such digest and is kept.
-std::vector<std::string> supersededLeftovers(const std::string& atPath,
-                                             const std::vector<std::string>& leftovers)
+// The time a file was last written, for the newest of two.
+struct timespec writtenAt(const std::string& file)
 {
-    const SaveLink current = linkOf(atPath);
-    if (current.digest.empty()) return {};
-    std::vector<SaveLink> links;
-    links.reserve(leftovers.size());
-    for (const std::string& leftover : leftovers) links.push_back(linkOf(leftover));
-    std::vector<std::string> older;
-    if (!current.replaces.empty()) older.push_back(current.replaces);
-    std::vector<bool> own(leftovers.size(), false);
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (size_t i = 0; i < links.size(); ++i) {
-            if (own[i] || links[i].digest.empty()) continue;
-            const bool replaced = std::find(older.begin(), older.end(), links[i].digest) != older.end();
-            const bool neverLanded = links[i].replaces == current.digest;
-            if (!replaced && !neverLanded) continue;
-            own[i] = true;
-            if (replaced && !links[i].replaces.empty()) {
-                older.push_back(links[i].replaces);
-                grew = true;
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 ? info.st_mtim : timespec{};
+}
+
+bool writtenBefore(const struct timespec& one, const struct timespec& other)
+{
+    return one.tv_sec != other.tv_sec ? one.tv_sec < other.tv_sec : one.tv_nsec < other.tv_nsec;
+}
+
+// The judge of the files a crash left taken out of the save's place (see
+// AtomicFile::JudgeLeftovers), on the word of the save that left each: a
+// save's trade moves it to the hidden name its check line's letters make.
+// - A leftover whose check line carries the letters of its own hidden name
+//   is that save itself, which never landed (killed before its trade, or
+//   after it traded another's file back). It is superseded only when the
+//   save at the path is the one it names as replaced; else it is the
+//   player's newest village. That one goes back in place when the file at
+//   the path is no save the game can read (`mayPutBack`: at a start, before
+//   anything has read the path), or else is kept beside it.
+// - Any other leftover is a file a trade took out. It is superseded only
+//   when the save that made that trade still stands at the path (its check
+//   line carries the leftover's letters) and names that file as replaced.
+// Nothing else vouches for anything: a file the player or another program
+// put at the path later, or another leftover, proves no leftover the game's.
+std::vector<AtomicFile::Leftover> judgeLeftovers(const std::string& atPath, const std::vector<std::string>& leftovers,
+                                                 bool mayPutBack)
+{
+    using Leftover = AtomicFile::Leftover;
+    const SaveLineage current = lineageOf(atPath);
+    std::vector<Leftover> verdicts(leftovers.size(), Leftover::Unproven);
+    std::optional<size_t> newest;
+    for (size_t i = 0; i < leftovers.size(); ++i) {
+        const std::string token = AtomicFile::tradeTokenOf(leftovers[i]);
+        const SaveLineage leftover = lineageOf(leftovers[i]);
+        if (token.empty() || leftover.digest.empty()) continue;
+        if (leftover.trade == token) {
+            if (!leftover.replaces.empty() && leftover.replaces == current.digest) {
+                verdicts[i] = Leftover::Superseded;
+                continue;
             }
+            verdicts[i] = Leftover::WritersNewest;
+            if (mayPutBack && current.there && !current.isSave
+                && (!newest || writtenBefore(writtenAt(leftovers[*newest]), writtenAt(leftovers[i]))))
+                newest = i;
+        } else if (current.trade == token && current.replaces == leftover.digest) {
+            verdicts[i] = Leftover::Superseded;
         }
     }
-    std::vector<std::string> superseded;
-    for (size_t i = 0; i < leftovers.size(); ++i) {
-        if (own[i]) superseded.push_back(leftovers[i]);
-    }
-    return superseded;
+    if (newest) verdicts[*newest] = Leftover::PutBack;
+    return verdicts;
+}
+
+// Notes a file about to be kept beside the save, to be told even across a crash.
+void noteOwedTell(const AtomicFile::KeptFile& kept)
+{
+    (void)KeptFileLedger::owe(kept);
 }
 
 } // namespace
@@ -245,15 +287,22 @@ bool SaveFile::adoptCopyFromCaches(std::string* error)
 }
 
 std::string SaveFile::encode(const Value& dictionary, std::string* error,
-                             const std::optional<Digest>& replaces)
+                             const std::optional<Digest>& replaces, std::string_view trade)
 {
+    const bool letters = std::all_of(trade.begin(), trade.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    if (!trade.empty() && (trade.size() != kTradeTokenLength || !letters)) {
+        refuse(error, "the trade's letters are not " + std::to_string(kTradeTokenLength) + " long");
+        return {};
+    }
     std::string reason;
     std::string text = writePropertyList(dictionary, &reason);
     if (text.empty()) {
         refuse(error, reason);
         return {};
     }
-    return text + checkLine(text, replaces ? hexOf(*replaces) : std::string());
+    return text + checkLine(text, replaces ? hexOf(*replaces) : std::string(), trade);
 }
 
 std::optional<Value> SaveFile::decode(const uint8_t* data, size_t size, std::string* error)
@@ -318,20 +367,25 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
     if (written) {
         const Value dictionary = snapshot.toDictionary(&reason);
         // Named in the new save, the save it replaces is proven the game's
-        // own should a crash leave it taken out beside the new one.
+        // own should a crash leave it taken out beside the new one; the
+        // trade's letters tell the new save from the file it takes out.
         const std::optional<Digest> replaces = ownAtPath && known_ ? known_->digest : std::nullopt;
-        bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason, replaces);
+        replacing.tradeToken = AtomicFile::newTradeToken();
+        bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason, replaces, replacing.tradeToken);
         if (writeHook_) writeHook_();
         // The look above came before the encode and the write: a file put in
         // place since is judged again as the new one takes its place.
         replacing.isOwn = [this](const std::string& file) { return isOwnTakenOut(file); };
-        replacing.ownLeftovers = supersededLeftovers;
+        replacing.judgeLeftovers = [](const std::string& at, const std::vector<std::string>& leftovers) {
+            return judgeLeftovers(at, leftovers, false);
+        };
+        replacing.noteKeep = noteOwedTell;
         replacing.lendMode = ownAtPath;
         replacedLink_.reset();
         written = !bytes.empty() &&
                   AtomicFile::write(path(), bytes, &reason, AtomicFile::FailureLog::Caller, &replacing);
     }
-    noteKept(replacing.leftoversKept, KeptFile::Why::LeftByACrash);
+    noteKept(replacing.leftoversKept);
     if (written && replacing.othersKeptAside) {
         // The file taken out could not be put back: the new save stays in
         // its place, and the other file is kept beside it under a name of
@@ -339,7 +393,7 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         logLine("Save: a file was put at %s by someone else while the game saved, and could not be put back; "
                 "this save is written: %s",
                 path().c_str(), reason.c_str());
-        if (!replacing.keptAs.empty()) noteKept({replacing.keptAs}, KeptFile::Why::NotPutBack);
+        if (!replacing.keptAs.empty()) noteKept({KeptFile{replacing.keptAs, KeptFile::Why::NotPutBack}});
         if (outcome) *outcome = Outcome::WrittenOthersKept;
     } else if (!written) {
         if (replacing.refused) {
@@ -349,6 +403,9 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
                     path().c_str(), reason.c_str());
             byAnother = true;
             pathWatched_ = true;
+            // The path was taken twice: the first file is kept beside the second.
+            if (!replacing.keptAs.empty())
+                noteKept({KeptFile{replacing.keptAs, KeptFile::Why::PathTakenAgain}});
         } else if (!failing_ && byAnother) {
             logLine("Save: the game is not saved: someone else's file stands in its place, and is kept as it "
                     "is (not logged again until a save works): %s",
@@ -360,7 +417,10 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         }
         failing_ = true;
         refuse(error, reason);
-        if (outcome) *outcome = byAnother ? Outcome::NotOursKept : Outcome::Failed;
+        if (outcome)
+            *outcome = byAnother             ? Outcome::NotOursKept
+                       : replacing.folderHeld ? Outcome::FolderHeld
+                                              : Outcome::Failed;
         return false;
     }
     if (replacedLink_) {
@@ -376,17 +436,22 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
     return true;
 }
 
-std::vector<SaveFile::KeptFile> SaveFile::takeOthersFileKeptAs()
+std::vector<SaveFile::KeptFile> SaveFile::takeKeptFiles()
 {
     std::lock_guard<std::mutex> guard(stateLock_);
-    return std::exchange(othersFileKeptAs_, {});
+    return std::exchange(keptFiles_, {});
 }
 
-void SaveFile::noteKept(const std::vector<std::string>& names, KeptFile::Why why)
+void SaveFile::noteKept(const std::vector<KeptFile>& kept)
 {
-    if (names.empty()) return;
+    if (kept.empty()) return;
     std::lock_guard<std::mutex> guard(stateLock_);
-    for (const std::string& name : names) othersFileKeptAs_.push_back(KeptFile{name, why});
+    for (const KeptFile& file : kept) {
+        // Once each: the ledger of a crashed start and the settle after it may both name a file.
+        const bool noted = std::any_of(keptFiles_.begin(), keptFiles_.end(),
+                                       [&](const KeptFile& other) { return other.name == file.name; });
+        if (!noted) keptFiles_.push_back(file);
+    }
 }
 
 bool SaveFile::isKeptAside(const struct stat& info) const
@@ -610,17 +675,22 @@ bool SaveFile::remove(std::string* error)
     // put there since the look above is put back, never deleted.
     AtomicFile::Replacing replacing;
     replacing.isOwn = [this](const std::string& taken) { return isOwnTakenOut(taken); };
-    replacing.ownLeftovers = supersededLeftovers;
+    replacing.judgeLeftovers = [](const std::string& at, const std::vector<std::string>& leftovers) {
+        return judgeLeftovers(at, leftovers, false);
+    };
+    replacing.noteKeep = noteOwedTell;
     replacedLink_.reset();
     if (writeHook_) writeHook_();
     bool deleted = false;
     const bool removed =
         AtomicFile::removeUnlessAnothers(file, replacing, &deleted, &reason, AtomicFile::FailureLog::Caller);
-    noteKept(replacing.leftoversKept, KeptFile::Why::LeftByACrash);
+    noteKept(replacing.leftoversKept);
     if (!removed) {
         if (replacing.refused) {
             logLine("Save: a file was put at %s by someone else while the game reset, and is not deleted: %s",
                     file.c_str(), reason.c_str());
+            if (!replacing.keptAs.empty())
+                noteKept({KeptFile{replacing.keptAs, KeptFile::Why::PathTakenAgain}});
             known_.reset();
             unreadable_ = false;
             pathWatched_ = true;
@@ -721,9 +791,18 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
     const std::string file = path();
+    // Files kept at an earlier start or save whose alert a crash cut off.
+    noteKept(KeptFileLedger::owed());
     // Before the load, so that the save a crash took out of its place (or
-    // another's file it set aside) is not left hidden while the game runs.
-    noteKept(AtomicFile::settleTakenOut(file, supersededLeftovers), KeptFile::Why::LeftByACrash);
+    // another's file it set aside) is not left hidden while the game runs;
+    // the newest save a crash kept from its place goes back there where
+    // what stands there is no save at all.
+    noteKept(AtomicFile::settleTakenOut(
+        file,
+        [](const std::string& at, const std::vector<std::string>& leftovers) {
+            return judgeLeftovers(at, leftovers, true);
+        },
+        noteOwedTell));
     // Taken before the read: a file changed while it is read no longer
     // matches, and is judged by the bytes that were read.
     const std::optional<FileIdentity> before = identityAtPath();

@@ -9,11 +9,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/KeyedArchive.h"
 #include "foundation/Value.h"
 
@@ -70,14 +72,16 @@ public:
 //
 // The file ("supersave.plist" in the documents folder) is an XML property
 // list holding the save dictionary, followed by one comment line that
-// carries the length and CRC-32 of everything before it, and the SHA-256
+// carries the length and CRC-32 of everything before it, the SHA-256
 // digest of the save of this game it was written to replace, when there was
-// one. A file whose line is missing or does not match was cut short or
-// damaged: it is refused as a whole, so a load never takes half a game.
-// A crash in the middle of a write can leave one of the game's saves taken
-// out under a hidden name; the digests prove which are the game's own,
-// superseded by the save in place (deleted), and which are not (kept aside,
-// and the player told).
+// one, and the letters of the hidden name it trades places from. A file
+// whose line is missing or does not match was cut short or damaged: it is
+// refused as a whole, so a load never takes half a game.
+// A crash in the middle of a write can leave a file taken out under that
+// hidden name: the new save itself, or the file its trade took out. Its
+// line proves which, and whether the save in place supersedes it (deleted);
+// anything else is kept aside and the player told (see KeptFileLedger), and
+// the game's newest save goes back in place where no save stands there.
 //
 // Writes go through AtomicFile (temporary file, fsync, rename, fsync of the
 // folder): a killed writer or a full disk leaves the previous file whole.
@@ -117,12 +121,15 @@ public:
     static std::optional<Digest> digestOf(const uint8_t* bytes, size_t size);
 
     // Encodes a save dictionary into the file's bytes (the property list and
-    // its check line, naming the digest of the save it `replaces`), and
-    // back. decode answers null (with the reason) for anything that is not
-    // a whole, undamaged save dictionary; a check line without the digest
-    // (earlier saves) reads as well.
+    // its check line, naming the digest of the save it `replaces` and the
+    // six letters, A-Z, a-z or 0-9, of the `trade` it is written for; see
+    // AtomicFile::Replacing::tradeToken), and back. decode answers null (with
+    // the reason) for anything that is not a whole, undamaged save
+    // dictionary; a check line without the digest or the letters (earlier
+    // saves) reads as well.
     [[nodiscard]] static std::string encode(const Value& dictionary, std::string* error = nullptr,
-                                            const std::optional<Digest>& replaces = std::nullopt);
+                                            const std::optional<Digest>& replaces = std::nullopt,
+                                            std::string_view trade = {});
     [[nodiscard]] static std::optional<Value> decode(const uint8_t* data, size_t size,
                                                      std::string* error = nullptr);
 
@@ -133,20 +140,19 @@ public:
         NotOursKept, // the file on disk was changed or put there by someone else, and is kept as it is
         // Written; a file someone else put in the save's place while it was
         // written could not be put back, and is kept beside it (see
-        // takeOthersFileKeptAs()).
+        // takeKeptFiles()).
         WrittenOthersKept,
+        // Not written: another program or a second copy of the game holds
+        // the save's folder; the next save tries again.
+        FolderHeld,
     };
 
-    // A file kept beside the save under a visible name, for the player to hear of.
-    struct KeptFile {
-        enum class Why {
-            NotPutBack,   // put in the save's place while a save was written, and could not be put back
-            LeftByACrash, // taken out of the save's place by a write a crash ended, and not the game's own
-        };
-        std::string name; // its path
-        Why why = Why::NotPutBack;
-        bool operator==(const KeptFile&) const = default;
-    };
+    // A file kept beside the save under a visible name, for the player to
+    // hear of: another's (NotPutBack, PathTakenAgain), one a crash left
+    // taken out that nothing proves superseded (LeftByACrash: another's, or
+    // one of the game's own), or the game's newest save, which a crash left
+    // beside another save in place (WritersNewest).
+    using KeptFile = AtomicFile::KeptFile;
 
     // Writes the snapshot now, on the calling thread, after any write still
     // running. False when it could not be written; the file on disk is then
@@ -158,10 +164,13 @@ public:
     [[nodiscard]] bool write(const SaveSnapshot& snapshot, std::string* error = nullptr,
                              Outcome* outcome = nullptr);
     // The files kept beside the save since the last call, each given once,
-    // in the order they were kept: by writes with Outcome::WrittenOthersKept
-    // and by the settling of files a crash left (at a read, a write or a
-    // reset). Any thread.
-    std::vector<KeptFile> takeOthersFileKeptAs();
+    // in the order they were kept: by writes and resets that found the
+    // save's place taken by another's file, by the settling of files a
+    // crash left (at a read, a write or a reset), and, at a read, those an
+    // earlier run kept and could not tell before it ended (KeptFileLedger).
+    // Once the player is told, the caller crosses them off that ledger.
+    // Any thread.
+    std::vector<KeptFile> takeKeptFiles();
     // Starts writing the snapshot on a thread of its own; `done` runs on that
     // thread afterwards with the outcome. While a write runs, the snapshot is
     // written right after it instead (a newer request replaces one still
@@ -192,7 +201,8 @@ public:
     // also comes back in `error`; `found` (when given) says which it was.
     // Files that a write ended by a crash left taken out of the save's place
     // are settled first (AtomicFile::settleTakenOut): the game's own,
-    // superseded ones are deleted, the others kept (takeOthersFileKeptAs()).
+    // superseded ones are deleted; the game's newest save goes back in place
+    // where the file there is no save; the others are kept (takeKeptFiles()).
     //
     // No write replaces a file at the save's path that this saver has not
     // read whole or written itself (one it could not read, one it never
@@ -302,8 +312,9 @@ private:
     // save (not one it kept aside). A known file seen anew is remembered as
     // seen now. With writeLock_ held.
     bool mayReplace(std::string& reason, bool* byAnother = nullptr, bool* ownAtPath = nullptr);
-    // Adds files kept beside the save for the player to hear of (any thread).
-    void noteKept(const std::vector<std::string>& names, KeptFile::Why why);
+    // Adds files kept beside the save for the player to hear of, each name
+    // once (any thread).
+    void noteKept(const std::vector<KeptFile>& kept);
     // The judge of a file taken out of the path by a write or a reset: the
     // one this saver read or wrote (by its bytes), the one it kept under
     // another name already (which loses nothing by losing this name), or a
@@ -373,8 +384,8 @@ private:
     std::optional<KeptAside> keptAside_;
     // Where a link at the path that the running write or reset replaces led.
     std::optional<std::string> replacedLink_;
-    // See takeOthersFileKeptAs (with stateLock_ held).
-    std::vector<KeptFile> othersFileKeptAs_;
+    // See takeKeptFiles (with stateLock_ held).
+    std::vector<KeptFile> keptFiles_;
 };
 
 } // namespace mw

@@ -53,12 +53,12 @@ void SaveNotices::oldSaveNotSetAside()
     notWritten_ = show("SAVE_NOT_SET_ASIDE_HEAD", "SAVE_NOT_SET_ASIDE_TEXT");
 }
 
-void SaveNotices::saveNotWritten()
+void SaveNotices::saveNotWritten(bool folderHeld)
 {
     // A save that keeps failing fails at every save point: once is enough
     // for the player, the log has each new reason.
     if (notWritten_) return;
-    notWritten_ = show("SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT");
+    notWritten_ = show("SAVE_FAILED_HEAD", folderHeld ? "SAVE_FOLDER_HELD_TEXT" : "SAVE_FAILED_TEXT");
 }
 
 void SaveNotices::partNotRead(bool copyKept)
@@ -88,9 +88,11 @@ void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
     keptShown_.insert(keptShown_.end(), kept.begin(), kept.end());
     LocalisationManager* strings = LocalisationManager::sharedInstance();
     std::string message;
-    for (const auto& [why, text] :
-         {std::pair{SaveFile::KeptFile::Why::NotPutBack, "SAVE_OTHER_KEPT_TEXT"},
-          std::pair{SaveFile::KeptFile::Why::LeftByACrash, "SAVE_LEFTOVER_KEPT_TEXT"}}) {
+    using Why = SaveFile::KeptFile::Why;
+    for (const auto& [why, text] : {std::pair{Why::NotPutBack, "SAVE_OTHER_KEPT_TEXT"},
+                                    std::pair{Why::PathTakenAgain, "SAVE_OTHERS_KEPT_TEXT"},
+                                    std::pair{Why::LeftByACrash, "SAVE_LEFTOVER_KEPT_TEXT"},
+                                    std::pair{Why::WritersNewest, "SAVE_NEWEST_KEPT_TEXT"}}) {
         std::string names;
         for (const SaveFile::KeptFile& file : keptShown_) {
             if (file.why != why) continue;

@@ -40,8 +40,10 @@ public:
     void oldSaveNotSetAside();
     // A save could not be written; the previous one is kept, and the next
     // save point tries again. The first of the session shows
-    // "SAVE_FAILED_HEAD" / "SAVE_FAILED_TEXT"; later ones show nothing.
-    void saveNotWritten();
+    // "SAVE_FAILED_HEAD" with "SAVE_FOLDER_HELD_TEXT" when another program
+    // or a second copy of the game held the save's folder (`folderHeld`),
+    // else "SAVE_FAILED_TEXT"; later ones show nothing.
+    void saveNotWritten(bool folderHeld = false);
     // The saved village loaded, but part of it (achievements, timers or the
     // map's slots) could not be read and starts anew. `copyKept`: the save
     // as it was is kept aside ("SAVE_PART_UNREADABLE_TEXT"), else no copy
@@ -55,9 +57,13 @@ public:
     void savedVillageChanged();
     // Files were kept beside the saved village under names of their own:
     // one another program put in its place while a save was written, which
-    // could not be put back ("SAVE_OTHER_KEPT_TEXT"), or one a save that a
-    // crash ended had taken out of its place, which is not the game's own
-    // ("SAVE_LEFTOVER_KEPT_TEXT"). Shows "SAVE_OTHER_KEPT_HEAD" with each
+    // could not be put back ("SAVE_OTHER_KEPT_TEXT"); one a save or a reset
+    // took out while other programs put files there one after another
+    // ("SAVE_OTHERS_KEPT_TEXT"); one a save that a crash ended had taken
+    // out of its place, which nothing proves superseded
+    // ("SAVE_LEFTOVER_KEPT_TEXT"); or the game's newest save, which a crash
+    // left beside another saved village that now loads
+    // ("SAVE_NEWEST_KEPT_TEXT"). Shows "SAVE_OTHER_KEPT_HEAD" with each
     // text that applies, followed by the names (without their folder). Each
     // time, as each is another file; an alert still on screen is shown anew
     // with the new names added to its own, so that none goes untold.

@@ -656,14 +656,17 @@ TEST(AtomicFileTest, AWriterKilledAtAnyMomentOfItsTradesLosesNoOtherFile)
 // writer keeps it under, when the path changed meanwhile, holds it.
 TEST(AtomicFileTest, ACleanUpDuringAJudgementLeavesTheFileTakenOut)
 {
+    // What a second copy of the game's start does first: it settles what
+    // writers that died left, judging nothing its own.
     const auto cleanUpInAChild = [](const std::string& path) {
         const ChildAnswer child = answerOfChild([&] {
-            return AtomicFile::writeAside(path, "partial", "copy", 4).empty() ? "no copy" : "";
+            return AtomicFile::settleTakenOut(path).empty() ? "" : "kept something";
         });
         EXPECT_TRUE(child.endedClean());
+        EXPECT_EQ(child.said, "");
     };
     const auto cleanUpOnAThread = [](const std::string& path) {
-        std::thread([&] { EXPECT_FALSE(AtomicFile::writeAside(path, "partial", "copy", 4).empty()); }).join();
+        std::thread([&] { EXPECT_TRUE(AtomicFile::settleTakenOut(path).empty()); }).join();
     };
     struct Row {
         const char* name;
@@ -937,55 +940,108 @@ TEST(AtomicFileTest, KeepingAsideWithoutLinksNeverReplacesAnotherKeep)
 }
 
 // The settling of files writers that died took out of the path hands them
-// all to the writer's judge, under the folder's lock: what it finds its own
-// is deleted, as is a file holding the very bytes at the path; anything else
-// is kept under a visible name, which comes back to be told, as does the
-// name of one a writer had kept already. While a writer holds the folder,
-// nothing is touched.
-TEST(AtomicFileTest, SettlingLeftoversDeletesWhatTheJudgeFindsOwnAndNamesWhatIsKept)
+// all to the writer's judge, under the folder's lock: what it finds
+// superseded is deleted, as is a file holding the very bytes at the path;
+// the writer's newest file it finds fit to go back goes back in place, and
+// the file that stood there is kept; anything else is kept under a visible
+// name. Every kept file comes back to be told, with why, and was noted
+// before it was kept, as was the name of one a writer had kept already
+// before its hidden name went. While a writer holds the folder, nothing is
+// touched.
+TEST(AtomicFileTest, SettlingLeftoversDoesWhatTheJudgeFindsAndNotesEveryKeepFirst)
 {
-    TempDir dir;
-    const std::string path = dir.file("save.plist");
-    TempDir::writeText(path, "current");
-    TempDir::writeText(dir.file(".save.plist.out-Older1"), "older, own");
-    TempDir::writeText(dir.file(".save.plist.out-Theirs"), "another's");
-    TempDir::writeText(dir.file(".save.plist.out-SameAs"), "current");
-    TempDir::writeText(dir.file("save.plist.unread-20000101T000000Z"), "kept before");
-    ASSERT_EQ(::link(dir.file("save.plist.unread-20000101T000000Z").c_str(),
-                     dir.file(".save.plist.out-Kept00").c_str()),
-              0);
-    std::vector<std::string> asked;
-    const AtomicFile::OwnLeftovers judge = [&](const std::string& at,
-                                               const std::vector<std::string>& leftovers) {
-        EXPECT_EQ(at, path);
-        std::vector<std::string> own;
-        for (const std::string& leftover : leftovers) {
-            asked.push_back(leftover.substr(dir.path().size() + 1));
-            if (TempDir::readText(leftover) == "older, own") own.push_back(leftover);
-        }
-        return own;
+    using Leftover = AtomicFile::Leftover;
+    using Why = AtomicFile::KeptFile::Why;
+    struct Row {
+        const char* name;
+        const char* atPath;
+        std::vector<std::pair<const char*, Leftover>> leftovers; // bytes, and the verdict on them
+        const char* atPathAfter;
+        std::vector<std::pair<const char*, Why>> kept; // bytes, and why
     };
+    const Row rows[] = {
+        {"a save in place",
+         "current",
+         {{"older, own", Leftover::Superseded},
+          {"another's", Leftover::Unproven},
+          {"current", Leftover::Unproven},
+          {"newest", Leftover::WritersNewest}},
+         "current",
+         {{"another's", Why::LeftByACrash}, {"newest", Why::WritersNewest}}},
+        {"no save in place",
+         "unreadable",
+         {{"newest", Leftover::PutBack}, {"another's", Leftover::Unproven}},
+         "newest",
+         {{"another's", Why::LeftByACrash}, {"unreadable", Why::NotPutBack}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.file("save.plist");
+        TempDir::writeText(path, row.atPath);
+        std::vector<std::string> leftovers;
+        for (size_t i = 0; i < row.leftovers.size(); ++i) {
+            leftovers.push_back(dir.file(".save.plist.out-Left0" + std::to_string(i)));
+            TempDir::writeText(leftovers.back(), row.leftovers[i].first);
+        }
+        TempDir::writeText(dir.file("save.plist.unread-20000101T000000Z"), "kept before");
+        ASSERT_EQ(::link(dir.file("save.plist.unread-20000101T000000Z").c_str(),
+                         dir.file(".save.plist.out-Kept00").c_str()),
+                  0);
+        std::vector<std::string> asked;
+        const AtomicFile::JudgeLeftovers judge = [&](const std::string& at, const std::vector<std::string>& all) {
+            EXPECT_EQ(at, path);
+            std::vector<Leftover> verdicts;
+            for (const std::string& leftover : all) {
+                asked.push_back(leftover.substr(dir.path().size() + 1));
+                const auto found = std::find(leftovers.begin(), leftovers.end(), leftover);
+                verdicts.push_back(found == leftovers.end() ? Leftover::Unproven
+                                                            : row.leftovers[size_t(found - leftovers.begin())].second);
+            }
+            return verdicts;
+        };
+        std::vector<AtomicFile::KeptFile> noted;
+        const AtomicFile::NoteKeep note = [&](const AtomicFile::KeptFile& kept) {
+            noted.push_back(kept);
+            // Noted before the keep: only the file kept already stands under its name.
+            if (kept.name != dir.file("save.plist.unread-20000101T000000Z")) {
+                EXPECT_FALSE(std::filesystem::exists(kept.name)) << kept.name << " was kept before it was noted";
+            }
+        };
 
-    const int writer = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_SH), 0);
-    EXPECT_TRUE(AtomicFile::settleTakenOut(path, judge).empty());
-    EXPECT_TRUE(asked.empty()) << "judged while a writer holds the folder";
-    EXPECT_EQ(dir.entries().size(), 6u);
-    ::close(writer);
+        const int writer = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::flock(writer, LOCK_SH), 0);
+        EXPECT_TRUE(AtomicFile::settleTakenOut(path, judge, note).empty());
+        EXPECT_TRUE(asked.empty()) << "judged while a writer holds the folder";
+        EXPECT_EQ(dir.entries().size(), row.leftovers.size() + 3);
+        ::close(writer);
 
-    const std::vector<std::string> kept = AtomicFile::settleTakenOut(path, judge);
-    std::sort(asked.begin(), asked.end());
-    EXPECT_EQ(asked, (std::vector<std::string>{".save.plist.out-Kept00", ".save.plist.out-Older1",
-                                               ".save.plist.out-SameAs", ".save.plist.out-Theirs"}));
-    const std::vector<std::string> names = dir.entries();
-    ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
-    EXPECT_EQ(names[0], "save.plist");
-    EXPECT_EQ(TempDir::readText(dir.file(names[1])), "kept before");
-    EXPECT_EQ(TempDir::readText(dir.file(names[2])), "another's");
-    std::vector<std::string> told = kept;
-    std::sort(told.begin(), told.end());
-    EXPECT_EQ(told, (std::vector<std::string>{dir.file(names[1]), dir.file(names[2])}));
+        const std::vector<AtomicFile::KeptFile> kept = AtomicFile::settleTakenOut(path, judge, note);
+        std::sort(asked.begin(), asked.end());
+        std::vector<std::string> leftoverNames = {".save.plist.out-Kept00"};
+        for (const std::string& leftover : leftovers) leftoverNames.push_back(leftover.substr(dir.path().size() + 1));
+        std::sort(leftoverNames.begin(), leftoverNames.end());
+        EXPECT_EQ(asked, leftoverNames);
+        EXPECT_EQ(TempDir::readText(path), row.atPathAfter);
+        // What is kept, by its bytes: the file kept before, and the row's.
+        std::vector<std::pair<std::string, Why>> told;
+        for (const AtomicFile::KeptFile& file : kept) {
+            EXPECT_EQ(file.name.rfind(path + ".unread-", 0), 0u) << file.name;
+            if (TempDir::readText(file.name) == "kept before") continue;
+            told.emplace_back(TempDir::readText(file.name), file.why);
+            EXPECT_NE(std::find(noted.begin(), noted.end(), file), noted.end()) << file.name << " was not noted";
+        }
+        std::vector<std::pair<std::string, Why>> expected;
+        for (const auto& [bytes, why] : row.kept) expected.emplace_back(bytes, why);
+        std::sort(told.begin(), told.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(kept.size(), row.kept.size() + 1) << "the file kept before is not told";
+        const std::vector<std::string> names = dir.entries();
+        EXPECT_EQ(names.size(), row.kept.size() + 2) << ::testing::PrintToString(names);
+        for (const std::string& name : names) EXPECT_NE(name[0], '.') << name;
+    }
 }
 
 } // namespace

@@ -212,9 +212,11 @@ inline ChildAnswer answerOfChild(const std::function<std::string()>& work)
 
 // Writes `bytes` at `path` as a writer that must not replace another's file
 // does, in a child process killed the moment it has traded places with the
-// file there (as its judge of the file taken out begins). True when the
+// file there (as its judge of the file taken out begins), trading from the
+// hidden name `tradeToken` makes (see AtomicFile::Replacing). True when the
 // child died so; false (with the reason) otherwise.
-inline bool writeKilledAtItsJudgement(const std::string& path, const std::string& bytes, std::string& why)
+inline bool writeKilledAtItsJudgement(const std::string& path, const std::string& bytes, std::string& why,
+                                      const std::string& tradeToken = std::string())
 {
     const pid_t child = ::fork();
     if (child < 0) {
@@ -225,6 +227,7 @@ inline bool writeKilledAtItsJudgement(const std::string& path, const std::string
         struct rlimit noCore {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         AtomicFile::Replacing replacing;
+        replacing.tradeToken = tradeToken;
         replacing.isOwn = [](const std::string&) -> bool {
             ::raise(SIGKILL);
             return false;

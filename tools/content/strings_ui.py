@@ -92,6 +92,32 @@ SAVE_ALERTS = {
                                 "beiseitegelegt hatte, liegt neben deinem Dorf als:",
                                 "Gra została przerwana podczas zapisywania osady. Plik, który wtedy odłożyła, "
                                 "leży obok zapisu osady jako:"),
+    "SAVE_OTHERS_KEPT_TEXT": ("Other programs put files in your saved village's place one after another while "
+                              "the game saved or reset. The last one stays there, and an earlier one is kept "
+                              "beside it as:",
+                              "Andere Programme haben beim Speichern oder Zurücksetzen nacheinander Dateien an "
+                              "die Stelle deines Dorfes gelegt. Die letzte bleibt dort, eine frühere liegt "
+                              "daneben als:",
+                              "Inne programy umieszczały kolejno pliki w miejscu zapisu osady podczas "
+                              "zapisywania lub resetu. Ostatni z nich tam zostaje, a wcześniejszy leży obok "
+                              "jako:"),
+    "SAVE_NEWEST_KEPT_TEXT": ("The game stopped while it saved your village, and another saved village now "
+                              "stands in its place and is loaded. Your latest progress is kept beside it as:",
+                              "Das Spiel wurde beim Speichern deines Dorfes beendet, und an seiner Stelle "
+                              "steht nun ein anderer Spielstand, der geladen ist. Dein neuester Fortschritt "
+                              "liegt daneben als:",
+                              "Gra została przerwana podczas zapisywania osady, a na jej miejscu jest teraz "
+                              "inny zapis, który został wczytany. Twój najnowszy postęp leży obok jako:"),
+    "SAVE_FOLDER_HELD_TEXT": ("Your village could not be saved: another program or another copy of the game "
+                              "is using the folder of your save. Your last save is kept, and the game tries "
+                              "again at the next save.",
+                              "Dein Dorf konnte nicht gespeichert werden: Ein anderes Programm oder eine "
+                              "zweite Kopie des Spiels nutzt den Ordner deines Spielstands. Der letzte "
+                              "Spielstand bleibt erhalten, und das Spiel versucht es beim nächsten Speichern "
+                              "erneut.",
+                              "Nie udało się zapisać osady: inny program lub druga kopia gry używa folderu "
+                              "z zapisem. Ostatni zapis pozostaje, a gra spróbuje ponownie przy następnym "
+                              "zapisie."),
     "SAVE_NOT_SET_ASIDE_HEAD": ("New village not saved", "Neues Dorf nicht gespeichert",
                                 "Nie zapisano nowej osady"),
     "SAVE_NOT_SET_ASIDE_TEXT": ("Your earlier saved village could not be set aside, so this new village is "

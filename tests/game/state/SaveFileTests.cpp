@@ -1423,7 +1423,9 @@ TEST_F(SaveFileTest, AFileACrashLeftTakenOutIsKeptAtTheNextStartAndThePlayerTold
         EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
         const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
         ASSERT_NE(told, nullptr) << "the player was not told";
-        EXPECT_EQ(told->message, keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept));
+        // The game's newest save, beside the backup that loads, is told as the player's latest progress.
+        EXPECT_EQ(told->message,
+                  keptFilesText(row.afterTheTradeBack ? "SAVE_NEWEST_KEPT_TEXT" : "SAVE_LEFTOVER_KEPT_TEXT", kept));
 
         // Two saves: the kept file stays as it is, and nothing more is told.
         SaveNotices::purgeSharedInstance();
@@ -1463,10 +1465,11 @@ TEST_F(SaveFileTest, SavesKilledInTheirTradeLeaveNothingOfTheGamesOwnBesideTheSa
     const auto killedAtJudgement = [this](int32_t gold) -> std::string {
         std::vector<uint8_t> there = bytesOf(SaveFile::path());
         profile().GoldCount = gold;
+        const std::string trade = AtomicFile::newTradeToken();
         const std::string next =
-            SaveFile::encode(savedNow(), nullptr, SaveFile::digestOf(there.data(), there.size()));
+            SaveFile::encode(savedNow(), nullptr, SaveFile::digestOf(there.data(), there.size()), trade);
         std::string why;
-        return test::writeKilledAtItsJudgement(SaveFile::path(), next, why) ? std::string() : why;
+        return test::writeKilledAtItsJudgement(SaveFile::path(), next, why, trade) ? std::string() : why;
     };
     const uint32_t kill = SECCOMP_RET_KILL_PROCESS;
     struct Kill {
@@ -1753,8 +1756,9 @@ TEST_F(SaveFileTest, ASaveThatFindsTheDataFolderHeldIsNotWrittenAndTheNextOneLan
     EXPECT_TRUE(bytesOf(SaveFile::path()) == old);
     EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
     EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
-    EXPECT_TRUE(
-        toldOnce(SaveNotices::sharedInstance()->notWrittenAlert(), "SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT"));
+    // The alert gives the reason: the folder is in use, not a full disk.
+    EXPECT_TRUE(toldOnce(SaveNotices::sharedInstance()->notWrittenAlert(), "SAVE_FAILED_HEAD",
+                         "SAVE_FOLDER_HELD_TEXT"));
     EXPECT_EQ(SaveNotices::sharedInstance()->changedAlert(), nullptr);
 
     ::close(holder);
