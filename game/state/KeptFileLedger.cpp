@@ -223,18 +223,20 @@ std::vector<AtomicFile::KeptFile> KeptFileLedger::owed()
         return {};
     }
     std::string text;
-    const bool read = readAll(fd, text);
-    ::close(fd);
-    if (!read) {
+    if (!readAll(fd, text)) {
+        ::close(fd);
         logLine("Save: cannot read %s: it cannot be read whole, or holds more than %zu bytes; passed over",
                 path().c_str(), kLargestLedger);
         return {};
     }
     int notUnderstood = 0;
-    std::vector<Kept> owed = parse(text, notUnderstood);
+    std::vector<Kept> owed = stillThere(parse(text, notUnderstood));
     if (notUnderstood > 0) logLine("Save: %d lines of %s are not understood; passed over", notUnderstood,
                                    path().c_str());
-    return stillThere(std::move(owed));
+    // A run killed after it crossed off its last note, before the ledger went.
+    if (owed.empty()) ::unlink(path().c_str());
+    ::close(fd);
+    return owed;
 }
 
 void KeptFileLedger::told(const std::vector<AtomicFile::KeptFile>& told)

@@ -29,6 +29,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/Log.h"
 #include "tests/support/InterruptedTrades.h"
+#include "tests/support/NewFileMode.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
@@ -63,7 +64,7 @@ TEST(AtomicFileTest, NewFilesAreReadableAndReplacedFilesKeepTheirMode)
         return info.st_mode & 07777;
     };
     ASSERT_TRUE(AtomicFile::write(path, std::string("first")));
-    EXPECT_EQ(modeOf(path), 0644u);
+    EXPECT_EQ(modeOf(path), test::newFileModeHere());
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     ASSERT_TRUE(AtomicFile::write(path, std::string("second")));
     EXPECT_EQ(modeOf(path), 0600u);
@@ -98,7 +99,7 @@ TEST(AtomicFileTest, WhatIsNoPlainFileLendsNoModeToTheFileWrittenInItsPlace)
             struct stat info {};
             ASSERT_EQ(::lstat(file.c_str(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode)) << file;
-            EXPECT_EQ(info.st_mode & 07777, 0644u) << file;
+            EXPECT_EQ(info.st_mode & 07777, test::newFileModeHere()) << file;
         }
     }
 }
@@ -298,7 +299,7 @@ TEST(AtomicFileTest, ACopyWrittenAsideHasTheModeOfTheFile)
         mode_t copy;
     };
     for (const Row& row : {Row{"private", 0600, 0600}, Row{"for the group", 0640, 0640},
-                           Row{"readable by all", 0644, 0644}, Row{"no file", 0, 0644},
+                           Row{"readable by all", 0644, 0644}, Row{"no file", 0, test::newFileModeHere()},
                            Row{"not even its owner may read it", 0040, 0440}}) {
         SCOPED_TRACE(row.name);
         TempDir dir;

@@ -148,6 +148,37 @@ public:
     }
 };
 
+// Kills this process (SIGKILL) just before its `nth` call (from 1) of any of
+// `calls`, letting the earlier ones run: a sweep over n kills a piece of
+// work between each two of its steps. For a child process only; false with
+// the reason where the filter cannot be had.
+inline bool killBeforeNthCall(const std::vector<long>& calls, int nth, std::string& why)
+{
+    std::vector<CallRule> rules;
+    for (const long call : calls) rules.push_back(CallRule{call, -1, 0, true, SECCOMP_RET_USER_NOTIF});
+    const long listener = filterCalls(rules, SECCOMP_FILTER_FLAG_NEW_LISTENER, why);
+    if (listener < 0) return false;
+    watchCalls(int(listener), [nth](const seccomp_notif&, int seen, seccomp_notif_resp&) {
+        if (seen == nth) ::kill(::getpid(), SIGKILL);
+    });
+    return true;
+}
+
+// Runs `before` on the watcher thread just before the `nth` trade of two
+// names (renameat2 with `flags`) of this process, then lets the call run:
+// what another program does at that very moment. `before` must make no
+// such call itself. For a child process only.
+inline bool actBeforeNthRename(uint32_t flags, int nth, std::function<void()> before, std::string& why)
+{
+    const long listener
+        = filterRenames(true, flags, SECCOMP_RET_USER_NOTIF, SECCOMP_FILTER_FLAG_NEW_LISTENER, why);
+    if (listener < 0) return false;
+    watchCalls(int(listener), [nth, before = std::move(before)](const seccomp_notif&, int seen, seccomp_notif_resp&) {
+        if (seen == nth) before();
+    });
+    return true;
+}
+
 // Kills this process (SIGSYS, as a crash) at the first call of `call`
 // whose argument `argument` is `value` (-1: at any), before the call runs.
 // For a child process only.

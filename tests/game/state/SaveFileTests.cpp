@@ -39,7 +39,9 @@
 #include "game/state/SaveNotices.h"
 #include "platform/AlertView.h"
 #include "tests/game/state/GameStateTestSupport.h"
+#include "game/state/KeptFileLedger.h"
 #include "tests/support/InterruptedTrades.h"
+#include "tests/support/NewFileMode.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPermissionChecks.h"
@@ -1593,7 +1595,7 @@ TEST_F(SaveFileTest, ANewVillageSavesBesideAnUnreadableFileItKeptByALink)
             // Its mode is a new village's, not one lent by the file kept aside.
             struct stat saved {};
             ASSERT_EQ(::stat(SaveFile::path().c_str(), &saved), 0);
-            EXPECT_EQ(saved.st_mode & 07777, 0644u);
+            EXPECT_EQ(saved.st_mode & 07777, test::newFileModeHere());
             EXPECT_EQ(keptSaves(), kept);
             struct stat after {};
             ASSERT_EQ(::lstat(Paths::documentsPath(kept[0]).c_str(), &after), 0);
@@ -1840,12 +1842,24 @@ TEST_F(SaveFileTest, TheCheckLineNamesTheSaveItReplacesAndRefusesAnyDamage)
     const std::optional<SaveFile::Digest> digest =
         SaveFile::digestOf(reinterpret_cast<const uint8_t*>(previous.data()), previous.size());
     ASSERT_TRUE(digest.has_value());
-    for (const std::optional<SaveFile::Digest>& replaces : {std::optional<SaveFile::Digest>(), digest}) {
-        SCOPED_TRACE(replaces ? "naming the save it replaces" : "as earlier saves were");
-        const std::string bytes = SaveFile::encode(dictionary, nullptr, replaces);
+    struct Row {
+        const char* name;
+        std::optional<SaveFile::Digest> replaces;
+        const char* trade;
+    };
+    const Row rows[] = {{"as earlier saves were", std::nullopt, ""},
+                        {"naming the save it replaces", digest, ""},
+                        {"naming the save it replaces and its trade", digest, "Ab12Cd"},
+                        {"naming its trade alone (a first save)", std::nullopt, "zZ09aA"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<SaveFile::Digest>& replaces = row.replaces;
+        const std::string bytes = SaveFile::encode(dictionary, nullptr, replaces, row.trade);
         const size_t line = bytes.rfind("<!--");
         ASSERT_NE(line, std::string::npos);
         EXPECT_EQ(bytes.find(" replaces=", line) != std::string::npos, replaces.has_value());
+        EXPECT_EQ(bytes.find(std::string(" trade=") + row.trade + " -->", line) != std::string::npos,
+                  *row.trade != 0);
         const auto decoded = SaveFile::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, dictionary);
@@ -1859,6 +1873,12 @@ TEST_F(SaveFileTest, TheCheckLineNamesTheSaveItReplacesAndRefusesAnyDamage)
             }
         }
         EXPECT_EQ(accepted, 0);
+    }
+    // Letters that could end the comment, or of another length, are refused.
+    for (const char* trade : {"-->!!!", "Ab12C", "Ab12Cd7"}) {
+        std::string error;
+        EXPECT_EQ(SaveFile::encode(dictionary, &error, digest, trade), "") << trade;
+        EXPECT_FALSE(error.empty()) << trade;
     }
 }
 
@@ -1879,6 +1899,409 @@ TEST_F(SaveFileTest, AResetNeverDeletesAFilePutInPlaceWhileItRuns)
     EXPECT_TRUE(keptSaves().empty()) << ::testing::PrintToString(keptSaves());
     EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
     EXPECT_TRUE(log.contains("while the game reset")) << ::testing::PrintToString(log.lines());
+}
+
+// ---- what a crash leaves beside the save, settled on the word of the save that left it ----
+
+std::vector<uint8_t> bytesOfText(std::string_view text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+class CrashLeftoverTest : public SaveFileTest {
+protected:
+    // The game saves `gold` as it does at a save point: the file's bytes.
+    std::vector<uint8_t> saved(int32_t gold)
+    {
+        profile().GoldCount = gold;
+        EXPECT_TRUE(profile().SaveData());
+        return bytesOf(SaveFile::path());
+    }
+
+    // The bytes of a save of `gold` as the game would write it, replacing
+    // the save `replaces` (empty: none), for the trade `trade` (empty: none).
+    std::string saveOf(int32_t gold, const std::vector<uint8_t>& replaces, const std::string& trade)
+    {
+        profile().GoldCount = gold;
+        std::optional<SaveFile::Digest> digest;
+        if (!replaces.empty()) digest = SaveFile::digestOf(replaces.data(), replaces.size());
+        return SaveFile::encode(savedNow(), nullptr, digest, trade);
+    }
+
+    // A save of `gold` after the game's save `last`, killed as it begins to
+    // judge the file it traded places with.
+    ::testing::AssertionResult killedAtJudgement(int32_t gold, const std::vector<uint8_t>& last)
+    {
+        const std::string trade = AtomicFile::newTradeToken();
+        std::string why;
+        if (test::writeKilledAtItsJudgement(SaveFile::path(), saveOf(gold, last, trade), why, trade))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
+    }
+
+    // The text of the alert that tells of kept files, or "" when none is up.
+    static std::string toldKept()
+    {
+        const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+        return told && told->isVisible() ? told->message : std::string();
+    }
+
+    // A start, as a new process makes it: whether the save loaded.
+    bool start()
+    {
+        Profile::purgeSharedInstance();
+        SaveNotices::purgeSharedInstance();
+        return profile().Load();
+    }
+};
+
+// A file the player (or another program) moves into the save's place after
+// a crash vouches for no leftover: a save killed while it judged the copy
+// of K the player had moved in leaves K taken out, and the player then
+// moves in their copy of J (which K names as replaced), or a later save of
+// the village that names K. The next start loads that file, keeps K whole
+// under a visible name and tells the player; nothing hidden is left.
+TEST_F(CrashLeftoverTest, AFilePutInPlaceAfterACrashVouchesForNoLeftover)
+{
+    for (const bool restoreJ : {true, false}) {
+        SCOPED_TRACE(restoreJ ? "the copy of J moved in" : "a save naming K moved in");
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        startNewGame();
+        const std::vector<uint8_t> j = saved(1);
+        const std::vector<uint8_t> k = saved(2);
+        const std::vector<uint8_t> last = saved(3);
+        renameIn(k);
+        ASSERT_TRUE(killedAtJudgement(4, last));
+        ASSERT_EQ(hiddenBesideTheSave().size(), 1u) << "the trade did not take the copy of K out";
+        const std::vector<uint8_t> later = bytesOfText(saveOf(5, k, ""));
+        renameIn(restoreJ ? j : later);
+
+        ASSERT_TRUE(start());
+        EXPECT_EQ(profile().GoldCount, restoreJ ? 1 : 5);
+        const std::vector<std::string> kept = keptSaves("unread");
+        ASSERT_EQ(kept.size(), 1u) << "the player's K is deleted: " << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == k);
+        EXPECT_EQ(toldKept(), keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept));
+        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    }
+}
+
+// Two copies of the game on one folder: the first is killed after its
+// trade, the player puts a backup back, and the second is killed before it
+// trades that backup back. No chain through the first copy's leftover
+// reaches the backup: the next start loads the second copy's save, and
+// keeps and tells every file taken out, the backup whole among them.
+TEST_F(CrashLeftoverTest, TwoCopiesKilledInTheirTradesLeaveThePlayersBackupKept)
+{
+    startNewGame();
+    const std::vector<uint8_t> backup = saved(1);
+    (void)saved(2);
+    const std::vector<uint8_t> last = saved(3);
+    ASSERT_TRUE(killedAtJudgement(4, last));
+    renameIn(backup);
+    {
+        // The first copy's trade was still under way as the second began,
+        // so the second left its leftover unsettled.
+        const int first = ::open(Paths::documentsDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(first, 0);
+        ASSERT_EQ(::flock(first, LOCK_SH), 0);
+        EXPECT_TRUE(killedAtJudgement(5, last));
+        ::close(first);
+    }
+    ASSERT_EQ(hiddenBesideTheSave().size(), 2u) << ::testing::PrintToString(hiddenBesideTheSave());
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(profile().GoldCount, 5);
+    const std::vector<std::string> kept = keptSaves("unread");
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                            [&](const std::string& name) { return bytesOf(Paths::documentsPath(name)) == backup; }),
+              1)
+        << "the backup is not kept: " << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(toldKept(), keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept));
+    EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+}
+
+// A game killed in a save that found another program's file in its place,
+// right before its trade or after it traded that file back, leaves its
+// newest save taken out. Where that file is no save the game can read, the
+// next start puts the newest save back and loads it, and keeps that file
+// beside it and tells it; where it is a save (a backup the player put
+// back), it stays and loads, and the newest save is kept and told as the
+// player's latest progress. Nothing hidden is left, and the saves after
+// land.
+TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
+{
+    struct Row {
+        const char* name;
+        bool backup;          // else a file that is no save
+        bool afterTradeBack;  // else right before the trade
+    };
+    const Row rows[] = {
+        {"no save, killed after the trade back", false, true},
+        {"no save, killed right before the trade", false, false},
+        {"a backup, killed after the trade back", true, true},
+        {"a backup, killed right before the trade", true, false},
+    };
+    const uint32_t kill = SECCOMP_RET_KILL_PROCESS;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        const std::vector<uint8_t> backup = saveBackupThenGame();
+        ASSERT_FALSE(backup.empty());
+        const std::vector<uint8_t> theirs = row.backup ? backup : bytesOfText("a note another program keeps here");
+        const test::ChildAnswer child = test::answerOfChild([&] {
+            std::string why;
+            const std::vector<test::CallRule> killAt
+                = row.afterTradeBack ? std::vector<test::CallRule>{{__NR_unlink, -1, 0, true, kill},
+                                                                   {__NR_unlinkat, -1, 0, true, kill}}
+                                     : std::vector<test::CallRule>{{__NR_renameat2, 4, RENAME_EXCHANGE, true, kill}};
+            if (test::filterCalls(killAt, 0, why) < 0) return "skip: " + why;
+            profile().saveFile().setWriteHookForTesting([&] { renameIn(theirs); });
+            profile().GoldCount = 9999;
+            (void)profile().SaveData();
+            return std::string("the save ended unkilled");
+        });
+        if (child.skipped()) GTEST_SKIP() << child.said;
+        ASSERT_TRUE(child.crashed()) << child.said;
+        ASSERT_EQ(hiddenBesideTheSave().size(), 1u);
+
+        ASSERT_TRUE(start());
+        EXPECT_EQ(profile().GoldCount, row.backup ? 1234 : 9999);
+        const std::vector<std::string> kept = keptSaves("unread");
+        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+        const std::vector<uint8_t> keptBytes = bytesOf(Paths::documentsPath(kept[0]));
+        if (row.backup) {
+            const std::optional<Value> newest = SaveFile::decode(keptBytes.data(), keptBytes.size());
+            ASSERT_TRUE(newest.has_value()) << "the newest save is not kept whole";
+            EXPECT_EQ((*newest)["GoldCount"].asDouble(), 9999);
+        } else {
+            EXPECT_TRUE(keptBytes == theirs);
+            EXPECT_EQ(SaveNotices::sharedInstance()->notReadAlert(), nullptr);
+            EXPECT_TRUE(setAside().empty()) << ::testing::PrintToString(setAside());
+        }
+        EXPECT_EQ(toldKept(), keptFilesText(row.backup ? "SAVE_NEWEST_KEPT_TEXT" : "SAVE_OTHER_KEPT_TEXT", kept));
+        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+
+        profile().GoldCount = 1;
+        EXPECT_TRUE(profile().SaveData());
+        profile().GoldCount = 2;
+        EXPECT_TRUE(profile().SaveData());
+        EXPECT_TRUE(savedGold(2));
+        EXPECT_EQ(keptSaves(), kept);
+    }
+}
+
+// A start killed before any step of its settling (each rename, link,
+// unlink and flush) tells, by the next clean start at the latest, every
+// file it kept; among those kills, one right after the start dropped the
+// hidden name of the file it kept, before its alert. The game's own
+// superseded leftover is never kept, and nothing hidden is left.
+TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
+{
+    startNewGame();
+    const std::vector<uint8_t> last = saved(3);
+    const std::vector<uint8_t> theirs = bytesOfText("another program's notes");
+    renameIn(theirs);
+    ASSERT_TRUE(killedAtJudgement(4, last));
+    const std::vector<uint8_t> inPlace = bytesOf(SaveFile::path());
+    const std::string never = AtomicFile::newTradeToken();
+    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + never), saveOf(5, inPlace, never));
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> folder;
+    for (const std::string& name : hiddenBesideTheSave()) folder.emplace_back(name, bytesOf(Paths::documentsPath(name)));
+    folder.emplace_back("supersave.plist", inPlace);
+    ASSERT_EQ(folder.size(), 3u);
+    const std::string takenOut = [&] {
+        for (const auto& [name, bytes] : folder) {
+            if (bytes == theirs) return Paths::documentsPath(name);
+        }
+        return std::string();
+    }();
+    ASSERT_FALSE(takenOut.empty());
+
+    const std::vector<long> steps = {__NR_link,   __NR_linkat, __NR_rename, __NR_renameat, __NR_renameat2,
+                                     __NR_unlink, __NR_unlinkat, __NR_fsync, __NR_fdatasync};
+    bool killedBetweenTheDropAndTheAlert = false;
+    int kills = 0;
+    for (int nth = 1; nth < 200; ++nth) {
+        SCOPED_TRACE("killed before step " + std::to_string(nth));
+        for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
+            if (entry.path().filename().string().find("supersave.plist") != std::string::npos)
+                std::filesystem::remove(entry.path());
+        }
+        for (const auto& [name, bytes] : folder)
+            test::TempDir::writeText(Paths::documentsPath(name), std::string(bytes.begin(), bytes.end()));
+        Profile::purgeSharedInstance();
+        SaveNotices::purgeSharedInstance();
+        const test::ChildAnswer child = test::answerOfChild([&] {
+            std::string why;
+            if (!test::killBeforeNthCall(steps, nth, why)) return "skip: " + why;
+            return std::string(profile().Load() ? "loaded" : "not loaded");
+        });
+        if (child.skipped()) GTEST_SKIP() << child.said;
+        const bool killed = child.crashed();
+        ASSERT_TRUE(killed || child.endedClean()) << child.said;
+        const bool ledgerLeft = std::filesystem::exists(KeptFileLedger::path());
+        const std::string ledger = ledgerLeft ? test::TempDir::readText(KeptFileLedger::path()) : std::string();
+        const std::vector<std::string> keptByTheKilled = keptSaves("unread");
+        const bool hiddenDropped = !std::filesystem::exists(takenOut);
+
+        ASSERT_TRUE(start());
+        EXPECT_EQ(profile().GoldCount, 4);
+        const std::vector<std::string> kept = keptSaves("unread");
+        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+        EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
+        const bool toldNow = toldKept() == keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept);
+        // Untold now only where the killed start told it: it crosses a file
+        // off its ledger (and drops the ledger) only once its alert is up.
+        const bool toldByTheKilled
+            = !keptByTheKilled.empty() && (!ledgerLeft || ledger.find("told\t" + kept[0]) != std::string::npos);
+        EXPECT_TRUE(toldNow || toldByTheKilled || !killed) << "told: " << toldKept();
+        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+        killedBetweenTheDropAndTheAlert
+            = killedBetweenTheDropAndTheAlert || (killed && hiddenDropped && ledgerLeft && toldNow);
+        if (!killed) break;
+        ++kills;
+    }
+    EXPECT_TRUE(killedBetweenTheDropAndTheAlert) << "no kill fell between the drop of the hidden name and the alert";
+    EXPECT_GT(kills, 4);
+    std::printf("a start killed before each of its %d steps\n", kills);
+}
+
+// An owner of no entry of its own whose load runs `plant` once: what a
+// second copy of the game that dies while this one loads leaves behind.
+class PlantsOnLoad : public SaveParticipant {
+public:
+    explicit PlantsOnLoad(std::function<void()> plant) : plant_(std::move(plant)) { Profile::addSaveParticipant(this); }
+    ~PlantsOnLoad() override { Profile::removeSaveParticipant(this); }
+    PlantsOnLoad(const PlantsOnLoad&) = delete;
+    PlantsOnLoad& operator=(const PlantsOnLoad&) = delete;
+
+    void SaveTo(SaveSnapshot&) override {}
+    void LoadFrom(const Value*) override
+    {
+        if (plant_) std::exchange(plant_, nullptr)();
+    }
+
+private:
+    std::function<void()> plant_;
+};
+
+// A save that loads in part has a copy made before any save writes over it.
+// A leftover of the game's own beside the save at that moment (a second
+// copy died with its new save not yet in place) is left to the settle that
+// has the game's judge: the copy keeps nothing else, the next save deletes
+// that leftover as superseded, and nothing is kept or told.
+TEST_F(CrashLeftoverTest, ACopyOfASaveTakenInPartLeavesTheGamesOwnLeftoverToTheJudge)
+{
+    LedgerOwner ledger;
+    startNewGame();
+    profile().GoldCount = 10;
+    Value save = savedNow();
+    save.set("Ledger", Value(std::string(16, 'x')));
+    const std::string encoded = SaveFile::encode(save);
+    ASSERT_TRUE(AtomicFile::write(SaveFile::path(), encoded));
+    const std::string never = AtomicFile::newTradeToken();
+    const std::string leftover = Paths::documentsPath(".supersave.plist.out-" + never);
+    const std::string newer = saveOf(11, bytesOfText(encoded), never);
+    PlantsOnLoad plant([&] { test::TempDir::writeText(leftover, newer); });
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(keptSaves("partial").size(), 1u) << ::testing::PrintToString(keptSaves());
+    EXPECT_TRUE(keptSaves("unread").empty()) << ::testing::PrintToString(keptSaves());
+    EXPECT_TRUE(std::filesystem::exists(leftover)) << "settled without the game's judge";
+
+    EXPECT_TRUE(profile().SaveData());
+    EXPECT_TRUE(keptSaves("unread").empty()) << ::testing::PrintToString(keptSaves());
+    EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    EXPECT_EQ(SaveNotices::sharedInstance()->othersFileKeptAlert(), nullptr);
+    EXPECT_TRUE(log.contains("the file there supersedes it")) << ::testing::PrintToString(log.lines());
+}
+
+// Two other programs put files in the save's place one after the other
+// while a save, or a reset, runs: the one it took out cannot go back, and
+// is kept aside. The player hears its name in the alert of kept files,
+// with words that say the save was not made, as well as in the log.
+TEST_F(CrashLeftoverTest, AFileKeptWhenThePathIsTakenTwiceIsTold)
+{
+    enum class While { save, reset };
+    for (const While during : {While::save, While::reset}) {
+        SCOPED_TRACE(during == While::save ? "while a save runs" : "while a reset runs");
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        startNewGame();
+        (void)saved(1);
+        const std::vector<uint8_t> first = bytesOfText("the first program's file");
+        const std::vector<uint8_t> second = bytesOfText("the second program's file");
+        const test::ChildAnswer child = test::answerOfChild([&] {
+            std::string why;
+            // The second comes just before the file taken out would go back:
+            // a save trades it back, a reset moves it back.
+            const uint32_t back = during == While::save ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+            if (!test::actBeforeNthRename(back, 2, [&] { renameIn(second); }, why)) return "skip: " + why;
+            profile().saveFile().setWriteHookForTesting([&] { renameIn(first); });
+            if (during == While::save) {
+                profile().GoldCount = 2;
+                EXPECT_FALSE(profile().SaveData());
+            } else {
+                EXPECT_FALSE(profile().DeleteSave());
+            }
+            const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+            return told ? told->message : std::string("nothing told");
+        });
+        if (child.skipped()) GTEST_SKIP() << child.said;
+        ASSERT_TRUE(child.endedClean());
+        const std::vector<std::string> kept = keptSaves("unread");
+        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+        const std::vector<uint8_t> keptBytes = bytesOf(Paths::documentsPath(kept[0]));
+        EXPECT_TRUE(keptBytes == first || keptBytes == second);
+        EXPECT_FALSE(bytesOf(SaveFile::path()) == keptBytes);
+        EXPECT_EQ(child.said, keptFilesText("SAVE_OTHERS_KEPT_TEXT", kept));
+        EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    }
+}
+
+// A new village's save, in an empty folder or beside a file it kept aside
+// (one it could not read), gets the mode the player's umask gives any new
+// file: private under 077, readable by all under 022.
+TEST_F(SaveFileTest, ANewVillagesSaveTakesTheModeThePlayersUmaskGives)
+{
+    struct Row {
+        const char* name;
+        mode_t umask;
+        bool besideAKeptFile;
+        const char* mode;
+    };
+    const Row rows[] = {
+        {"umask 077, an empty folder", 077, false, "600"},
+        {"umask 022, an empty folder", 022, false, "644"},
+        {"umask 077, beside a kept file", 077, true, "600"},
+        {"umask 022, beside a kept file", 022, true, "644"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameStateScope fresh;
+        ASSERT_TRUE(Paths::createDirectories(Paths::documentsDirectory()));
+        if (row.besideAKeptFile) ASSERT_EQ(::mkfifo(SaveFile::path().c_str(), 0644), 0);
+        const test::ChildAnswer child = test::answerOfChild([&] {
+            ::umask(row.umask);
+            EXPECT_FALSE(profile().Load());
+            startNewGame();
+            if (row.besideAKeptFile) EXPECT_TRUE(profile().KeepUnloadedSaveAside());
+            if (!profile().SaveData()) return std::string("not saved");
+            struct stat info {};
+            if (::stat(SaveFile::path().c_str(), &info) != 0) return std::string("no save");
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%o", unsigned(info.st_mode & 07777));
+            return std::string(mode);
+        });
+        ASSERT_TRUE(child.endedClean());
+        EXPECT_EQ(child.said, row.mode);
+    }
 }
 
 } // namespace
