@@ -1996,8 +1996,9 @@ TEST_F(CrashLeftoverTest, AFilePutInPlaceAfterACrashVouchesForNoLeftover)
 TEST_F(CrashLeftoverTest, TwoCopiesKilledInTheirTradesLeaveThePlayersBackupKept)
 {
     startNewGame();
-    const std::vector<uint8_t> backup = saved(1);
-    (void)saved(2);
+    (void)saved(1);
+    // The backup is the save before the last, which the last names as replaced.
+    const std::vector<uint8_t> backup = saved(2);
     const std::vector<uint8_t> last = saved(3);
     ASSERT_TRUE(killedAtJudgement(4, last));
     renameIn(backup);
