@@ -166,7 +166,8 @@ public:
     // place, and the file it displaces is kept; any other is kept as
     // "<path>.unread-<UTC time>", `noteKeep` told first. One log line each.
     // Answers the files kept under visible names, for the caller to tell.
-    static std::vector<KeptFile> settleTakenOut(const std::string& path, const JudgeLeftovers& judge = nullptr,
+    static std::vector<KeptFile> settleTakenOut(const std::string& path,
+                                                const JudgeLeftovers& judge = nullptr,
                                                 const NoteKeep& noteKeep = nullptr);
 
     // Six letters for Replacing::tradeToken, fresh each time.

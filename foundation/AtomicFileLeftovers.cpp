@@ -173,7 +173,8 @@ bool moveToTakenOutName(const std::string& from, const std::string& path, const 
 }
 
 std::string keepTakenOut(const std::string& taken, const std::string& path, const std::string& tag,
-                         std::string& where, const AtomicFile::NoteKeep& noteKeep, AtomicFile::KeptFile::Why why)
+                         std::string& where, const AtomicFile::NoteKeep& noteKeep,
+                         AtomicFile::KeptFile::Why why)
 {
     bool moved = false;
     std::string failure;

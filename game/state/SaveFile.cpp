@@ -68,7 +68,8 @@ std::string hexOf(const SaveFile::Digest& digest)
 // damaged body.
 std::string checkLine(std::string_view body, std::string_view replaces, std::string_view trade)
 {
-    std::string field = replaces.empty() ? std::string() : std::string(kReplacesField) + std::string(replaces);
+    std::string field
+        = replaces.empty() ? std::string() : std::string(kReplacesField) + std::string(replaces);
     if (!trade.empty()) field += std::string(kTradeField) + std::string(trade);
     const uint32_t crc = checksum(field.data(), field.size(), checksum(body.data(), body.size()));
     char line[96];
@@ -99,7 +100,8 @@ std::optional<CheckedSave> checkedSave(const uint8_t* data, size_t size, std::st
     if (field != std::string_view::npos)
         save.replaces = line.substr(field + kReplacesField.size(), 2 * sizeof(SaveFile::Digest));
     const size_t trade = line.find(kTradeField);
-    if (trade != std::string_view::npos) save.trade = line.substr(trade + kTradeField.size(), kTradeTokenLength);
+    if (trade != std::string_view::npos)
+        save.trade = line.substr(trade + kTradeField.size(), kTradeTokenLength);
     // Rebuilt from what it claims, the line must come out byte for byte.
     if (line != checkLine(save.body, save.replaces, save.trade)) {
         if (error) *error = "the check line does not match the content (the file is damaged)";
@@ -169,8 +171,8 @@ bool writtenBefore(const struct timespec& one, const struct timespec& other)
 //   line carries the leftover's letters) and names that file as replaced.
 // Nothing else vouches for anything: a file the player or another program
 // put at the path later, or another leftover, proves no leftover the game's.
-std::vector<AtomicFile::Leftover> judgeLeftovers(const std::string& atPath, const std::vector<std::string>& leftovers,
-                                                 bool mayPutBack)
+std::vector<AtomicFile::Leftover> judgeLeftovers(const std::string& atPath,
+                                                 const std::vector<std::string>& leftovers, bool mayPutBack)
 {
     using Leftover = AtomicFile::Leftover;
     const SaveLineage current = lineageOf(atPath);
@@ -371,7 +373,8 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         // trade's letters tell the new save from the file it takes out.
         const std::optional<Digest> replaces = ownAtPath && known_ ? known_->digest : std::nullopt;
         replacing.tradeToken = AtomicFile::newTradeToken();
-        bytes = dictionary.isNull() ? std::string() : encode(dictionary, &reason, replaces, replacing.tradeToken);
+        bytes = dictionary.isNull() ? std::string()
+                                    : encode(dictionary, &reason, replaces, replacing.tradeToken);
         if (writeHook_) writeHook_();
         // The look above came before the encode and the write: a file put in
         // place since is judged again as the new one takes its place.

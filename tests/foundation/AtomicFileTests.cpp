@@ -990,23 +990,26 @@ TEST(AtomicFileTest, SettlingLeftoversDoesWhatTheJudgeFindsAndNotesEveryKeepFirs
                          dir.file(".save.plist.out-Kept00").c_str()),
                   0);
         std::vector<std::string> asked;
-        const AtomicFile::JudgeLeftovers judge = [&](const std::string& at, const std::vector<std::string>& all) {
-            EXPECT_EQ(at, path);
-            std::vector<Leftover> verdicts;
-            for (const std::string& leftover : all) {
-                asked.push_back(leftover.substr(dir.path().size() + 1));
-                const auto found = std::find(leftovers.begin(), leftovers.end(), leftover);
-                verdicts.push_back(found == leftovers.end() ? Leftover::Unproven
-                                                            : row.leftovers[size_t(found - leftovers.begin())].second);
-            }
-            return verdicts;
-        };
+        const AtomicFile::JudgeLeftovers judge
+            = [&](const std::string& at, const std::vector<std::string>& all) {
+                  EXPECT_EQ(at, path);
+                  std::vector<Leftover> verdicts;
+                  for (const std::string& leftover : all) {
+                      asked.push_back(leftover.substr(dir.path().size() + 1));
+                      const auto found = std::find(leftovers.begin(), leftovers.end(), leftover);
+                      verdicts.push_back(found == leftovers.end()
+                                             ? Leftover::Unproven
+                                             : row.leftovers[size_t(found - leftovers.begin())].second);
+                  }
+                  return verdicts;
+              };
         std::vector<AtomicFile::KeptFile> noted;
         const AtomicFile::NoteKeep note = [&](const AtomicFile::KeptFile& kept) {
             noted.push_back(kept);
             // Noted before the keep: only the file kept already stands under its name.
             if (kept.name != dir.file("save.plist.unread-20000101T000000Z")) {
-                EXPECT_FALSE(std::filesystem::exists(kept.name)) << kept.name << " was kept before it was noted";
+                EXPECT_FALSE(std::filesystem::exists(kept.name))
+                    << kept.name << " was kept before it was noted";
             }
         };
 
@@ -1021,7 +1024,8 @@ TEST(AtomicFileTest, SettlingLeftoversDoesWhatTheJudgeFindsAndNotesEveryKeepFirs
         const std::vector<AtomicFile::KeptFile> kept = AtomicFile::settleTakenOut(path, judge, note);
         std::sort(asked.begin(), asked.end());
         std::vector<std::string> leftoverNames = {".save.plist.out-Kept00"};
-        for (const std::string& leftover : leftovers) leftoverNames.push_back(leftover.substr(dir.path().size() + 1));
+        for (const std::string& leftover : leftovers)
+            leftoverNames.push_back(leftover.substr(dir.path().size() + 1));
         std::sort(leftoverNames.begin(), leftoverNames.end());
         EXPECT_EQ(asked, leftoverNames);
         EXPECT_EQ(TempDir::readText(path), row.atPathAfter);
@@ -1031,7 +1035,8 @@ TEST(AtomicFileTest, SettlingLeftoversDoesWhatTheJudgeFindsAndNotesEveryKeepFirs
             EXPECT_EQ(file.name.rfind(path + ".unread-", 0), 0u) << file.name;
             if (TempDir::readText(file.name) == "kept before") continue;
             told.emplace_back(TempDir::readText(file.name), file.why);
-            EXPECT_NE(std::find(noted.begin(), noted.end(), file), noted.end()) << file.name << " was not noted";
+            EXPECT_NE(std::find(noted.begin(), noted.end(), file), noted.end())
+                << file.name << " was not noted";
         }
         std::vector<std::pair<std::string, Why>> expected;
         for (const auto& [bytes, why] : row.kept) expected.emplace_back(bytes, why);

@@ -172,10 +172,13 @@ inline bool actBeforeNthRename(uint32_t flags, int nth, std::function<void()> be
 {
     const long listener
         = filterRenames(true, flags, SECCOMP_RET_USER_NOTIF, SECCOMP_FILTER_FLAG_NEW_LISTENER, why);
-    if (listener < 0) return false;
-    watchCalls(int(listener), [nth, before = std::move(before)](const seccomp_notif&, int seen, seccomp_notif_resp&) {
-        if (seen == nth) before();
-    });
+    if (listener < 0)
+        return false;
+    watchCalls(int(listener),
+               [nth, before = std::move(before)](const seccomp_notif&, int seen, seccomp_notif_resp&) {
+                   if (seen == nth)
+                       before();
+               });
     return true;
 }
 

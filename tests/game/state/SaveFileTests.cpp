@@ -1426,8 +1426,9 @@ TEST_F(SaveFileTest, AFileACrashLeftTakenOutIsKeptAtTheNextStartAndThePlayerTold
         const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
         ASSERT_NE(told, nullptr) << "the player was not told";
         // The game's newest save, beside the backup that loads, is told as the player's latest progress.
-        EXPECT_EQ(told->message,
-                  keptFilesText(row.afterTheTradeBack ? "SAVE_NEWEST_KEPT_TEXT" : "SAVE_LEFTOVER_KEPT_TEXT", kept));
+        EXPECT_EQ(
+            told->message,
+            keptFilesText(row.afterTheTradeBack ? "SAVE_NEWEST_KEPT_TEXT" : "SAVE_LEFTOVER_KEPT_TEXT", kept));
 
         // Two saves: the kept file stays as it is, and nothing more is told.
         SaveNotices::purgeSharedInstance();
@@ -2016,9 +2017,10 @@ TEST_F(CrashLeftoverTest, TwoCopiesKilledInTheirTradesLeaveThePlayersBackupKept)
     ASSERT_TRUE(start());
     EXPECT_EQ(profile().GoldCount, 5);
     const std::vector<std::string> kept = keptSaves("unread");
-    EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
-                            [&](const std::string& name) { return bytesOf(Paths::documentsPath(name)) == backup; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(kept.begin(), kept.end(),
+                      [&](const std::string& name) { return bytesOf(Paths::documentsPath(name)) == backup; }),
+        1)
         << "the backup is not kept: " << ::testing::PrintToString(log.lines());
     EXPECT_EQ(toldKept(), keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept));
     EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
@@ -2053,13 +2055,14 @@ TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
         SaveNotices::purgeSharedInstance();
         const std::vector<uint8_t> backup = saveBackupThenGame();
         ASSERT_FALSE(backup.empty());
-        const std::vector<uint8_t> theirs = row.backup ? backup : bytesOfText("a note another program keeps here");
+        const std::vector<uint8_t> theirs
+            = row.backup ? backup : bytesOfText("a note another program keeps here");
         const test::ChildAnswer child = test::answerOfChild([&] {
             std::string why;
-            const std::vector<test::CallRule> killAt
-                = row.afterTradeBack ? std::vector<test::CallRule>{{__NR_unlink, -1, 0, true, kill},
-                                                                   {__NR_unlinkat, -1, 0, true, kill}}
-                                     : std::vector<test::CallRule>{{__NR_renameat2, 4, RENAME_EXCHANGE, true, kill}};
+            const std::vector<test::CallRule> killAt = row.afterTradeBack
+                ? std::vector<test::CallRule> {{__NR_unlink, -1, 0, true, kill},
+                                               {__NR_unlinkat, -1, 0, true, kill}}
+                : std::vector<test::CallRule> {{__NR_renameat2, 4, RENAME_EXCHANGE, true, kill}};
             if (test::filterCalls(killAt, 0, why) < 0) return "skip: " + why;
             profile().saveFile().setWriteHookForTesting([&] { renameIn(theirs); });
             profile().GoldCount = 9999;
@@ -2084,7 +2087,8 @@ TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
             EXPECT_EQ(SaveNotices::sharedInstance()->notReadAlert(), nullptr);
             EXPECT_TRUE(setAside().empty()) << ::testing::PrintToString(setAside());
         }
-        EXPECT_EQ(toldKept(), keptFilesText(row.backup ? "SAVE_NEWEST_KEPT_TEXT" : "SAVE_OTHER_KEPT_TEXT", kept));
+        EXPECT_EQ(toldKept(),
+                  keptFilesText(row.backup ? "SAVE_NEWEST_KEPT_TEXT" : "SAVE_OTHER_KEPT_TEXT", kept));
         EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
 
         profile().GoldCount = 1;
@@ -2110,9 +2114,11 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
     ASSERT_TRUE(killedAtJudgement(4, last));
     const std::vector<uint8_t> inPlace = bytesOf(SaveFile::path());
     const std::string never = AtomicFile::newTradeToken();
-    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + never), saveOf(5, inPlace, never));
+    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + never),
+                             saveOf(5, inPlace, never));
     std::vector<std::pair<std::string, std::vector<uint8_t>>> folder;
-    for (const std::string& name : hiddenBesideTheSave()) folder.emplace_back(name, bytesOf(Paths::documentsPath(name)));
+    for (const std::string& name : hiddenBesideTheSave())
+        folder.emplace_back(name, bytesOf(Paths::documentsPath(name)));
     folder.emplace_back("supersave.plist", inPlace);
     ASSERT_EQ(folder.size(), 3u);
     const std::string takenOut = [&] {
@@ -2146,7 +2152,8 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
         const bool killed = child.crashed();
         ASSERT_TRUE(killed || child.endedClean()) << child.said;
         const bool ledgerLeft = std::filesystem::exists(KeptFileLedger::path());
-        const std::string ledger = ledgerLeft ? test::TempDir::readText(KeptFileLedger::path()) : std::string();
+        const std::string ledger
+            = ledgerLeft ? test::TempDir::readText(KeptFileLedger::path()) : std::string();
         const std::vector<std::string> keptByTheKilled = keptSaves("unread");
         const bool hiddenDropped = !std::filesystem::exists(takenOut);
 
@@ -2158,8 +2165,8 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
         const bool toldNow = toldKept() == keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept);
         // Untold now only where the killed start told it: it crosses a file
         // off its ledger (and drops the ledger) only once its alert is up.
-        const bool toldByTheKilled
-            = !keptByTheKilled.empty() && (!ledgerLeft || ledger.find("told\t" + kept[0]) != std::string::npos);
+        const bool toldByTheKilled = !keptByTheKilled.empty()
+            && (!ledgerLeft || ledger.find("told\t" + kept[0]) != std::string::npos);
         EXPECT_TRUE(toldNow || toldByTheKilled || !killed) << "told: " << toldKept();
         EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
         killedBetweenTheDropAndTheAlert
@@ -2167,7 +2174,8 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
         if (!killed) break;
         ++kills;
     }
-    EXPECT_TRUE(killedBetweenTheDropAndTheAlert) << "no kill fell between the drop of the hidden name and the alert";
+    EXPECT_TRUE(killedBetweenTheDropAndTheAlert)
+        << "no kill fell between the drop of the hidden name and the alert";
     EXPECT_GT(kills, 4);
     std::printf("a start killed before each of its %d steps\n", kills);
 }
@@ -2176,7 +2184,11 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
 // second copy of the game that dies while this one loads leaves behind.
 class PlantsOnLoad : public SaveParticipant {
 public:
-    explicit PlantsOnLoad(std::function<void()> plant) : plant_(std::move(plant)) { Profile::addSaveParticipant(this); }
+    explicit PlantsOnLoad(std::function<void()> plant)
+        : plant_(std::move(plant))
+    {
+        Profile::addSaveParticipant(this);
+    }
     ~PlantsOnLoad() override { Profile::removeSaveParticipant(this); }
     PlantsOnLoad(const PlantsOnLoad&) = delete;
     PlantsOnLoad& operator=(const PlantsOnLoad&) = delete;
