@@ -295,7 +295,8 @@ std::string SaveFile::encode(const Value& dictionary, std::string* error,
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
     if (!trade.empty() && (trade.size() != kTradeTokenLength || !letters)) {
-        refuse(error, "the trade's letters are not " + std::to_string(kTradeTokenLength) + " long");
+        refuse(error, "the trade's letters are not " + std::to_string(kTradeTokenLength)
+                          + " letters and digits");
         return {};
     }
     std::string reason;
@@ -406,7 +407,7 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
                     path().c_str(), reason.c_str());
             byAnother = true;
             pathWatched_ = true;
-            // The path was taken twice: the first file is kept beside the second.
+            // The path was taken twice meanwhile: one of those files is kept beside the other.
             if (!replacing.keptAs.empty())
                 noteKept({KeptFile{replacing.keptAs, KeptFile::Why::PathTakenAgain}});
         } else if (!failing_ && byAnother) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -576,6 +577,7 @@ struct NotRead {
     const char* language; // the picture's name
     int64_t languageKey;  // the user default "lang_key"
     bool damaged;
+    const char* device = "phone";
 };
 
 // A village saved in the row's language by an earlier run, and the game
@@ -609,7 +611,7 @@ protected:
         EXPECT_NE(alert->title, "NO STRING");
     }
 
-    GameRun game{"phone", kLaunchWall, kSeed};
+    GameRun game{GetParam().device, kLaunchWall, kSeed};
 };
 
 class SaveNotReadTest : public SaveAlertTest {};
@@ -700,6 +702,86 @@ INSTANTIATE_TEST_SUITE_P(Languages, SaveFailedTest,
                                            NotRead{"pl", 4, false}),
                          [](const ::testing::TestParamInfo<NotRead>& info) {
                              return std::string(info.param.language);
+                         });
+
+class SaveFolderHeldTest : public SaveAlertTest {};
+
+// A save while another program (or a second copy of the game) holds the
+// save's folder is told once, in the game's language, with that reason; the
+// save on disk stays the last good one, and the next save point, with the
+// folder free, writes.
+TEST_P(SaveFolderHeldTest, ThePlayerIsToldAnotherProgramUsesTheFolder)
+{
+    const NotRead& row = GetParam();
+    const std::vector<uint8_t> good = saveVillageInTheRowsLanguage();
+
+    ASSERT_TRUE(launchToTheMenu()) << "no headless GL context, or no menu";
+    ASSERT_TRUE(game.profile().Loaded);
+    {
+        const int holder = ::open(Paths::documentsDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        game.profile().GoldCount += 10;
+        game.profile().Save();
+        ::close(holder);
+    }
+    game.run(0.5);
+    expectAlert(AlertViewPresenter::sharedPresenter().frontAlert(), "SAVE_FAILED_HEAD", "SAVE_FOLDER_HELD_TEXT");
+    EXPECT_EQ(AlertViewPresenter::sharedPresenter().visibleAlerts().size(), 1u) << "told once";
+    game.picture(std::string("save-folder-held-") + row.language);
+    EXPECT_EQ(bytesOf(SaveFile::path()), good);
+    ASSERT_TRUE(game.driver().pressAlertButton(0));
+    EXPECT_TRUE(game.profile().SaveData()) << "the next save point writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SaveFolderHeldTest,
+                         ::testing::Values(NotRead{"en", 2, false, "phone"}, NotRead{"de", 3, false, "tablet"},
+                                           NotRead{"pl", 4, false, "phone"}),
+                         [](const ::testing::TestParamInfo<NotRead>& info) {
+                             return std::string(info.param.language) + "_" + info.param.device;
+                         });
+
+class NewestSaveKeptTest : public SaveAlertTest {};
+
+// A game killed after it traded another program's file back leaves its
+// newest save taken out. On the next launch the player is told, in the
+// game's language, that the saved village in place (a backup put back)
+// loaded and that the latest progress is kept beside it, by name.
+TEST_P(NewestSaveKeptTest, ThePlayerIsToldWhereTheLatestProgressIsKept)
+{
+    const NotRead& row = GetParam();
+    const std::vector<uint8_t> backup = saveVillageInTheRowsLanguage();
+    Profile::sharedInstance()->GoldCount += 500;
+    ASSERT_TRUE(Profile::sharedInstance()->SaveData());
+    const std::vector<uint8_t> newest = bytesOf(SaveFile::path());
+    // What the killed save left: the backup back in place, its newest save
+    // under the hidden name its check line's letters make.
+    const std::string trade = AtomicFile::newTradeToken();
+    const std::optional<Value> decoded = SaveFile::decode(newest.data(), newest.size());
+    ASSERT_TRUE(decoded.has_value());
+    const std::string left = SaveFile::encode(*decoded, nullptr,
+                                              SaveFile::digestOf(newest.data(), newest.size()), trade);
+    ASSERT_TRUE(AtomicFile::write(SaveFile::path(), backup.data(), backup.size()));
+    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + trade), left);
+
+    ASSERT_TRUE(launchToTheMenu()) << "no headless GL context, or no menu";
+    ASSERT_TRUE(game.profile().Loaded);
+    AlertView* alert = AlertViewPresenter::sharedPresenter().frontAlert();
+    ASSERT_NE(alert, nullptr) << "the player is not told";
+    EXPECT_EQ(alert->title, GameRun::text("SAVE_OTHER_KEPT_HEAD"));
+    const std::vector<std::string> kept = documentsNamed("supersave.plist.unread-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(alert->message, GameRun::text("SAVE_NEWEST_KEPT_TEXT") + "\n" + kept[0]);
+    EXPECT_EQ(bytesOf(Paths::documentsPath(kept[0])), std::vector<uint8_t>(left.begin(), left.end()));
+    game.picture(std::string("save-newest-kept-") + row.language);
+    ASSERT_TRUE(game.driver().pressAlertButton(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NewestSaveKeptTest,
+                         ::testing::Values(NotRead{"en", 2, false, "tablet"}, NotRead{"de", 3, false, "phone"},
+                                           NotRead{"pl", 4, false, "tablet"}),
+                         [](const ::testing::TestParamInfo<NotRead>& info) {
+                             return std::string(info.param.language) + "_" + info.param.device;
                          });
 
 // ---------------------------------------------------------------- kills
