@@ -1347,6 +1347,16 @@ std::vector<std::string> hiddenBesideTheSave()
     return names;
 }
 
+// Whether `bytes` are a whole save holding `gold`.
+::testing::AssertionResult isSaveOfGold(const std::vector<uint8_t>& bytes, int32_t gold)
+{
+    const std::optional<Value> save = SaveFile::decode(bytes.data(), bytes.size());
+    if (!save) return ::testing::AssertionFailure() << "no whole save";
+    if ((*save)["GoldCount"].asDouble() != gold)
+        return ::testing::AssertionFailure() << "a save of " << (*save)["GoldCount"].asDouble() << " gold";
+    return ::testing::AssertionSuccess();
+}
+
 // The text of the alert that tells of files kept beside the save, for the
 // reason `text` (its key), naming `kept` (names beside the save).
 std::string keptFilesText(const char* text, const std::vector<std::string>& kept)
@@ -1415,9 +1425,7 @@ TEST_F(SaveFileTest, AFileACrashLeftTakenOutIsKeptAtTheNextStartAndThePlayerTold
         ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
         const std::vector<uint8_t> keptBytes = bytesOf(Paths::documentsPath(kept[0]));
         if (row.afterTheTradeBack) {
-            const std::optional<Value> newest = SaveFile::decode(keptBytes.data(), keptBytes.size());
-            ASSERT_TRUE(newest.has_value()) << "the game's newest save is not kept whole";
-            EXPECT_EQ((*newest)["GoldCount"].asDouble(), 9999);
+            EXPECT_TRUE(isSaveOfGold(keptBytes, 9999)) << "the game's newest save is not kept whole";
         } else {
             EXPECT_TRUE(keptBytes == theirs);
         }
@@ -2079,9 +2087,7 @@ TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
         ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
         const std::vector<uint8_t> keptBytes = bytesOf(Paths::documentsPath(kept[0]));
         if (row.backup) {
-            const std::optional<Value> newest = SaveFile::decode(keptBytes.data(), keptBytes.size());
-            ASSERT_TRUE(newest.has_value()) << "the newest save is not kept whole";
-            EXPECT_EQ((*newest)["GoldCount"].asDouble(), 9999);
+            EXPECT_TRUE(isSaveOfGold(keptBytes, 9999)) << "the newest save is not kept whole";
         } else {
             EXPECT_TRUE(keptBytes == theirs);
             EXPECT_EQ(SaveNotices::sharedInstance()->notReadAlert(), nullptr);
