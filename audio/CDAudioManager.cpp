@@ -71,9 +71,12 @@ CDAudioManager* CDAudioManager::sharedManager()
 void CDAudioManager::initAsynchronously(int mode)
 {
     ClassState& c = classState();
+    // Claimed before the lock: the thread that builds the manager holds the
+    // lock while the audio session answers, and a second call meanwhile
+    // (which does nothing) must not wait for that, on the main thread least.
+    int notStarted = kCDManagerNotStarted;
+    if (!c.state.compare_exchange_strong(notStarted, kCDManagerStarting)) return;
     std::lock_guard<std::recursive_mutex> lock(c.lock);
-    if (c.state != kCDManagerNotStarted) return;
-    c.state = kCDManagerStarting;
     configure(mode);
     c.starter = std::thread([] { sharedManager(); });
 }

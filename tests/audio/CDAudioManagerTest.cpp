@@ -2,8 +2,11 @@
 
 #include <AL/alc.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "audio/CDLongAudioSource.h"
 #include "audio/CDPropertyModifier.h"
@@ -51,9 +54,11 @@ public:
     bool setCategory(const std::string& category) override
     {
         if (!released) released = std::make_unique<std::shared_future<void>>(gate.get_future().share());
+        entered = true;
         released->wait();
         return FakeAudioSession::setCategory(category);
     }
+    std::atomic<bool> entered{false};
     std::promise<void> gate;
     std::unique_ptr<std::shared_future<void>> released;
 };
@@ -69,9 +74,18 @@ TEST_F(CDAudioManagerTest, StartsAsynchronouslyOnce)
 
     CDAudioManager::initAsynchronously(kCDModeFxPlusMusicIfNoOtherAudio);
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerStarting);
-    CDAudioManager::initAsynchronously(kCDModeFxOnly); // does nothing
+    // While the manager is being built (its session still answering), a
+    // second start does nothing, and returns at once.
+    for (int waited = 0; !held->entered && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(held->entered.load()) << "the manager is not being built";
+    std::future<void> second
+        = std::async(std::launch::async, [] { CDAudioManager::initAsynchronously(kCDModeFxOnly); });
+    const bool returnedAtOnce = second.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerStarting);
     held->gate.set_value();
+    second.wait();
+    EXPECT_TRUE(returnedAtOnce) << "a second start waited for the first to build the manager";
 
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return initialised.count > 0; }, 10));
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kCDManagerReady);
