@@ -86,11 +86,11 @@ public:
         JudgeLeftovers judgeLeftovers;
         // Told of every file about to be kept under a visible name (see NoteKeep).
         NoteKeep noteKeep;
-        // The six letters of the hidden name the new file trades from
-        // (".NAME.out-<token>", see newTradeToken()), which the writer may
-        // also write into the file, so that a judge of what a crash left
-        // knows the new file and the file it took out apart. Empty, or
-        // taken already: a name of its own.
+        // The six letters (A-Z, a-z, 0-9) of the hidden name the new file
+        // trades from (".NAME.out-<token>"), which the writer may also write
+        // into the file, so that a judge of what a crash left knows the new
+        // file and the file it took out apart. Empty, or taken already: a
+        // name of its own.
         std::string tradeToken;
         // A file that cannot be put back is kept as "<path>.<keepTag>-<UTC time>".
         std::string keepTag = "unread";
@@ -170,8 +170,6 @@ public:
                                                 const JudgeLeftovers& judge = nullptr,
                                                 const NoteKeep& noteKeep = nullptr);
 
-    // Six letters for Replacing::tradeToken, fresh each time.
-    static std::string newTradeToken();
     // The token a file taken out of a path lies under (the letters after
     // ".NAME.out-"), or "" for any other name.
     static std::string tradeTokenOf(const std::string& leftover);

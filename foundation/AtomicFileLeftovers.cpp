@@ -222,11 +222,6 @@ std::vector<AtomicFile::KeptFile> AtomicFile::settleTakenOut(const std::string& 
     return kept;
 }
 
-std::string AtomicFile::newTradeToken()
-{
-    return randomSuffix();
-}
-
 std::string AtomicFile::tradeTokenOf(const std::string& leftover)
 {
     const std::string name = nameOf(leftover);

@@ -308,6 +308,29 @@ std::string SaveFile::encode(const Value& dictionary, std::string* error,
     return text + checkLine(text, replaces ? hexOf(*replaces) : std::string(), trade);
 }
 
+std::string SaveFile::encodeForTrade(const Value& dictionary, const std::optional<Digest>& replaces,
+                                     std::string& trade, std::string* error)
+{
+    std::string reason;
+    const std::string text = writePropertyList(dictionary, &reason);
+    if (text.empty()) {
+        refuse(error, reason);
+        return {};
+    }
+    const std::string named = replaces ? hexOf(*replaces) : std::string();
+    const std::string drawnFrom = text + named;
+    const std::optional<Digest> drawn
+        = digestOf(reinterpret_cast<const uint8_t*>(drawnFrom.data()), drawnFrom.size());
+    if (!drawn) {
+        refuse(error, "no digest of the save can be made");
+        return {};
+    }
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    trade.clear();
+    for (size_t i = 0; i < kTradeTokenLength; ++i) trade.push_back(kLetters[(*drawn)[i] % (sizeof kLetters - 1)]);
+    return text + checkLine(text, named, trade);
+}
+
 std::optional<Value> SaveFile::decode(const uint8_t* data, size_t size, std::string* error)
 {
     const std::optional<CheckedSave> checked = checkedSave(data, size, error);
@@ -373,9 +396,8 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         // own should a crash leave it taken out beside the new one; the
         // trade's letters tell the new save from the file it takes out.
         const std::optional<Digest> replaces = ownAtPath && known_ ? known_->digest : std::nullopt;
-        replacing.tradeToken = AtomicFile::newTradeToken();
         bytes = dictionary.isNull() ? std::string()
-                                    : encode(dictionary, &reason, replaces, replacing.tradeToken);
+                                    : encodeForTrade(dictionary, replaces, replacing.tradeToken, &reason);
         if (writeHook_) writeHook_();
         // The look above came before the encode and the write: a file put in
         // place since is judged again as the new one takes its place.

@@ -130,6 +130,11 @@ public:
     [[nodiscard]] static std::string encode(const Value& dictionary, std::string* error = nullptr,
                                             const std::optional<Digest>& replaces = std::nullopt,
                                             std::string_view trade = {});
+    // Encodes as encode() does, for a trade whose letters are drawn from the
+    // save itself (its property list and the digest it names), so that the
+    // same save is the same file every time; they come back in `trade`.
+    [[nodiscard]] static std::string encodeForTrade(const Value& dictionary, const std::optional<Digest>& replaces,
+                                                    std::string& trade, std::string* error = nullptr);
     [[nodiscard]] static std::optional<Value> decode(const uint8_t* data, size_t size,
                                                      std::string* error = nullptr);
 

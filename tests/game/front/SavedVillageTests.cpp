@@ -756,11 +756,11 @@ TEST_P(NewestSaveKeptTest, ThePlayerIsToldWhereTheLatestProgressIsKept)
     const std::vector<uint8_t> newest = bytesOf(SaveFile::path());
     // What the killed save left: the backup back in place, its newest save
     // under the hidden name its check line's letters make.
-    const std::string trade = AtomicFile::newTradeToken();
     const std::optional<Value> decoded = SaveFile::decode(newest.data(), newest.size());
     ASSERT_TRUE(decoded.has_value());
-    const std::string left = SaveFile::encode(*decoded, nullptr,
-                                              SaveFile::digestOf(newest.data(), newest.size()), trade);
+    std::string trade;
+    const std::string left
+        = SaveFile::encodeForTrade(*decoded, SaveFile::digestOf(newest.data(), newest.size()), trade);
     ASSERT_TRUE(AtomicFile::write(SaveFile::path(), backup.data(), backup.size()));
     test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + trade), left);
 

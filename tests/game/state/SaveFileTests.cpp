@@ -1476,9 +1476,9 @@ TEST_F(SaveFileTest, SavesKilledInTheirTradeLeaveNothingOfTheGamesOwnBesideTheSa
     const auto killedAtJudgement = [this](int32_t gold) -> std::string {
         std::vector<uint8_t> there = bytesOf(SaveFile::path());
         profile().GoldCount = gold;
-        const std::string trade = AtomicFile::newTradeToken();
-        const std::string next =
-            SaveFile::encode(savedNow(), nullptr, SaveFile::digestOf(there.data(), there.size()), trade);
+        std::string trade;
+        const std::string next
+            = SaveFile::encodeForTrade(savedNow(), SaveFile::digestOf(there.data(), there.size()), trade);
         std::string why;
         return test::writeKilledAtItsJudgement(SaveFile::path(), next, why, trade) ? std::string() : why;
     };
@@ -1883,6 +1883,17 @@ TEST_F(SaveFileTest, TheCheckLineNamesTheSaveItReplacesAndRefusesAnyDamage)
         }
         EXPECT_EQ(accepted, 0);
     }
+    // A save's own letters: the same save is the same file every time (a
+    // replay of the game ends in the same file), and another save, or the
+    // same one replacing another, has others.
+    std::string trade, again, other;
+    const std::string bytes = SaveFile::encodeForTrade(dictionary, digest, trade);
+    EXPECT_EQ(SaveFile::encodeForTrade(dictionary, digest, again), bytes);
+    EXPECT_EQ(again, trade);
+    EXPECT_NE(bytes.find(" trade=" + trade + " -->"), std::string::npos) << bytes;
+    EXPECT_TRUE(SaveFile::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).has_value());
+    (void)SaveFile::encodeForTrade(dictionary, std::nullopt, other);
+    EXPECT_NE(other, trade);
     // Letters that could end the comment, or of another length, are refused.
     for (const char* trade : {"-->!!!", "Ab12C", "Ab12Cd7"}) {
         std::string error;
@@ -1928,22 +1939,25 @@ protected:
     }
 
     // The bytes of a save of `gold` as the game would write it, replacing
-    // the save `replaces` (empty: none), for the trade `trade` (empty: none).
-    std::string saveOf(int32_t gold, const std::vector<uint8_t>& replaces, const std::string& trade)
+    // the save `replaces` (empty: none), for a trade whose letters come back
+    // in `trade` (none: for no trade).
+    std::string saveOf(int32_t gold, const std::vector<uint8_t>& replaces, std::string* trade = nullptr)
     {
         profile().GoldCount = gold;
         std::optional<SaveFile::Digest> digest;
         if (!replaces.empty()) digest = SaveFile::digestOf(replaces.data(), replaces.size());
-        return SaveFile::encode(savedNow(), nullptr, digest, trade);
+        return trade ? SaveFile::encodeForTrade(savedNow(), digest, *trade)
+                     : SaveFile::encode(savedNow(), nullptr, digest);
     }
 
     // A save of `gold` after the game's save `last`, killed as it begins to
     // judge the file it traded places with.
     ::testing::AssertionResult killedAtJudgement(int32_t gold, const std::vector<uint8_t>& last)
     {
-        const std::string trade = AtomicFile::newTradeToken();
+        std::string trade;
+        const std::string bytes = saveOf(gold, last, &trade);
         std::string why;
-        if (test::writeKilledAtItsJudgement(SaveFile::path(), saveOf(gold, last, trade), why, trade))
+        if (test::writeKilledAtItsJudgement(SaveFile::path(), bytes, why, trade))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << why;
     }
@@ -1984,7 +1998,7 @@ TEST_F(CrashLeftoverTest, AFilePutInPlaceAfterACrashVouchesForNoLeftover)
         renameIn(k);
         ASSERT_TRUE(killedAtJudgement(4, last));
         ASSERT_EQ(hiddenBesideTheSave().size(), 1u) << "the trade did not take the copy of K out";
-        const std::vector<uint8_t> later = bytesOfText(saveOf(5, k, ""));
+        const std::vector<uint8_t> later = bytesOfText(saveOf(5, k));
         renameIn(restoreJ ? j : later);
 
         ASSERT_TRUE(start());
@@ -2119,9 +2133,9 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
     renameIn(theirs);
     ASSERT_TRUE(killedAtJudgement(4, last));
     const std::vector<uint8_t> inPlace = bytesOf(SaveFile::path());
-    const std::string never = AtomicFile::newTradeToken();
-    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + never),
-                             saveOf(5, inPlace, never));
+    std::string never;
+    const std::string newer = saveOf(5, inPlace, &never);
+    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + never), newer);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> folder;
     for (const std::string& name : hiddenBesideTheSave())
         folder.emplace_back(name, bytesOf(Paths::documentsPath(name)));
@@ -2223,9 +2237,9 @@ TEST_F(CrashLeftoverTest, ACopyOfASaveTakenInPartLeavesTheGamesOwnLeftoverToTheJ
     save.set("Ledger", Value(std::string(16, 'x')));
     const std::string encoded = SaveFile::encode(save);
     ASSERT_TRUE(AtomicFile::write(SaveFile::path(), encoded));
-    const std::string never = AtomicFile::newTradeToken();
+    std::string never;
+    const std::string newer = saveOf(11, bytesOfText(encoded), &never);
     const std::string leftover = Paths::documentsPath(".supersave.plist.out-" + never);
-    const std::string newer = saveOf(11, bytesOfText(encoded), never);
     PlantsOnLoad plant([&] { test::TempDir::writeText(leftover, newer); });
 
     ASSERT_TRUE(start());
