@@ -398,26 +398,39 @@ mode_t AtomicFile::newFileMode()
 namespace {
 
 std::string linkAside(const std::string& path, const std::string& tag, const char* verb, bool& moved,
-                      std::string* error, AtomicFile::FailureLog log = AtomicFile::FailureLog::Line)
+                      std::string* error, AtomicFile::FailureLog log, const AtomicFile::BeforeKeep& beforeKeep)
 {
-    return linkToAsideName(path, path, tag, verb, moved, error, log);
+    return linkToAsideName(path, path, tag, verb, moved, error, log, beforeKeep);
 }
 
 } // namespace
 
-std::string AtomicFile::moveAside(const std::string& path, std::string* error, FailureLog log)
+std::string AtomicFile::moveAside(const std::string& path, std::string* error, FailureLog log,
+                                  const BeforeKeep& beforeKeep)
 {
+    // A move that died between its link and the unlink left the file under
+    // a kept name already: that name is all it needs.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && info.st_nlink > 1 && !S_ISDIR(info.st_mode)) {
+        const std::string kept = keptBeside(path, {"corrupt-"}, [&](const std::string&, const struct stat& other) {
+            return sameFile(other, info);
+        });
+        if (!kept.empty()) {
+            if (beforeKeep) beforeKeep(kept);
+            if (::unlink(path.c_str()) == 0) return kept;
+        }
+    }
     bool moved = false;
-    const std::string target = linkAside(path, "corrupt", "move aside", moved, error, log);
+    const std::string target = linkAside(path, "corrupt", "move aside", moved, error, log, beforeKeep);
     if (!target.empty() && !moved) ::unlink(path.c_str());
     return target;
 }
 
 std::string AtomicFile::keepAside(const std::string& path, const std::string& tag, std::string* error,
-                                  FailureLog log)
+                                  FailureLog log, const BeforeKeep& beforeKeep)
 {
     bool moved = false;
-    return linkAside(path, tag, "keep aside", moved, error, log);
+    return linkAside(path, tag, "keep aside", moved, error, log, beforeKeep);
 }
 
 std::string AtomicFile::keptBeside(const std::string& path, std::initializer_list<std::string_view> tags,
@@ -464,7 +477,7 @@ bool AtomicFile::holdsBytes(const std::string& file, const void* bytes, size_t s
 }
 
 std::string AtomicFile::writeAside(const std::string& path, const std::string& tag, const void* data,
-                                   size_t size, std::string* error, FailureLog log)
+                                   size_t size, std::string* error, FailureLog log, const BeforeKeep& beforeKeep)
 {
     const std::string folder = folderOf(path);
     // Leftovers of a writer that died are left to a settle with the writer's
@@ -490,7 +503,8 @@ std::string AtomicFile::writeAside(const std::string& path, const std::string& t
     }
     std::string kept;
     bool moved = false;
-    if (reason.empty()) kept = linkToAsideName(tempPath, path, tag, "keep a copy of", moved, error, log);
+    if (reason.empty())
+        kept = linkToAsideName(tempPath, path, tag, "keep a copy of", moved, error, log, beforeKeep);
     if (!moved) ::unlink(tempPath.c_str());
     ::close(fd);
     if (!reason.empty()) {

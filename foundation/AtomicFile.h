@@ -36,11 +36,21 @@ public:
             // The newest file of a writer that died before it stood at the
             // path, beside another file there that does not supersede it.
             WritersNewest,
+            // The file at the path, which could not be read as what it
+            // should hold, moved aside (moveAside()).
+            Damaged,
+            // A copy of the file at the path kept before it is written over
+            // or deleted, as it could be read only in part (writeAside(),
+            // keepAside()).
+            PartCopy,
         };
         std::string name; // its path
         Why why = Why::NotPutBack;
         bool operator==(const KeptFile&) const = default;
     };
+
+    // Hears each visible name a keep is about to try, just before it tries it.
+    using BeforeKeep = std::function<void(const std::string& name)>;
 
     // Called just before a file is kept under a visible name (`kept.name`),
     // for a caller that must tell of every such file even when the process
@@ -213,9 +223,11 @@ public:
     // that a later write does not destroy what may still be rescued. Returns
     // the new path for the caller to report (it knows why the file was bad),
     // or an empty string (logged, unless the caller logs the reason itself)
-    // when the move failed.
+    // when the move failed. A file kept under such a name already (a move
+    // that died before it dropped the name at the path) keeps that one.
+    // `beforeKeep` hears each name before it is tried.
     static std::string moveAside(const std::string& path, std::string* error = nullptr,
-                                 FailureLog log = FailureLog::Line);
+                                 FailureLog log = FailureLog::Line, const BeforeKeep& beforeKeep = nullptr);
 
     // Keeps the file as it is under "<path>.<tag>-<UTC time>" (with a counter
     // when that exists too, so an earlier kept copy is never replaced) while
@@ -224,9 +236,10 @@ public:
     // the file system has no second links, or `path` is a folder, the file is
     // moved to the kept name instead. Returns the kept name, or an empty
     // string (logged, unless the caller logs the reason itself) when neither
-    // worked.
+    // worked. `beforeKeep` hears each name before it is tried.
     static std::string keepAside(const std::string& path, const std::string& tag,
-                                 std::string* error = nullptr, FailureLog log = FailureLog::Line);
+                                 std::string* error = nullptr, FailureLog log = FailureLog::Line,
+                                 const BeforeKeep& beforeKeep = nullptr);
 
     // The first name beside `path` ("<path>.<tag>...", for one of `tags`)
     // whose entry (given its name and its lstat) `matches`, or "".
@@ -251,10 +264,11 @@ public:
     // left to the next write or settle, which has the writer's judge.
     // Returns the name, or an empty string (logged, unless the caller logs
     // the reason itself; the reason in `error`) when it could not be written
-    // whole; nothing is left under a kept name then.
+    // whole; nothing is left under a kept name then. `beforeKeep` hears each
+    // name before it is tried.
     static std::string writeAside(const std::string& path, const std::string& tag, const void* data,
                                   size_t size, std::string* error = nullptr,
-                                  FailureLog log = FailureLog::Line);
+                                  FailureLog log = FailureLog::Line, const BeforeKeep& beforeKeep = nullptr);
 };
 
 } // namespace mw

@@ -11,7 +11,7 @@
 namespace mw {
 
 GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, const GuardedDecode& decode,
-                                         WhenUnreadable whenUnreadable)
+                                         WhenUnreadable whenUnreadable, const AtomicFile::BeforeKeep& beforeMove)
 {
     GuardedReadResult result;
     struct stat info {};
@@ -27,7 +27,7 @@ GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, 
         result.mayPassLater = failure == EMFILE || failure == ENFILE || failure == ENOMEM;
         if (whenUnreadable == WhenUnreadable::MoveAside) {
             std::string moveError;
-            result.movedTo = AtomicFile::moveAside(path, &moveError, AtomicFile::FailureLog::Caller);
+            result.movedTo = AtomicFile::moveAside(path, &moveError, AtomicFile::FailureLog::Caller, beforeMove);
             if (result.movedTo.empty()) {
                 result.reason += "; cannot move it aside: " + moveError;
             } else {
@@ -44,7 +44,7 @@ GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, 
     }
     result.reason = error.empty() ? std::string("its content does not decode") : error;
     std::string moveError;
-    result.movedTo = AtomicFile::moveAside(path, &moveError, AtomicFile::FailureLog::Caller);
+    result.movedTo = AtomicFile::moveAside(path, &moveError, AtomicFile::FailureLog::Caller, beforeMove);
     if (result.movedTo.empty()) {
         // Still in the way: writing over it would lose what may be rescued.
         result.reason += "; cannot move it aside: " + moveError;

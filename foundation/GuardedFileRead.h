@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AtomicFile.h"
+
 namespace mw {
 
 enum class GuardedRead {
@@ -60,8 +62,11 @@ struct GuardedReadResult {
 // a failed move aside is told in `reason`.
 // On any outcome but Read the caller starts empty, whatever `decode` left
 // behind, and on Unreadable it writes nothing over `path`.
+// `beforeMove` (when given) hears each name a move aside tries, just before
+// it tries it (see AtomicFile::moveAside).
 GuardedReadResult readGuardedFileQuietly(const std::string& path, size_t limit, const GuardedDecode& decode,
-                                         WhenUnreadable whenUnreadable = WhenUnreadable::Leave);
+                                         WhenUnreadable whenUnreadable = WhenUnreadable::Leave,
+                                         const AtomicFile::BeforeKeep& beforeMove = nullptr);
 
 // The same, with every outcome but NoFile and Read logged, naming the file as
 // `logName` (the caller's log prefix and the file's name). On MovedAside,

@@ -31,6 +31,8 @@ constexpr std::pair<Kept::Why, std::string_view> kWhyWords[] = {
     {Kept::Why::PathTakenAgain, "path-taken-again"},
     {Kept::Why::LeftByACrash, "left-by-a-crash"},
     {Kept::Why::WritersNewest, "writers-newest"},
+    {Kept::Why::Damaged, "damaged"},
+    {Kept::Why::PartCopy, "part-copy"},
 };
 
 std::string_view wordOf(Kept::Why why)
@@ -199,18 +201,9 @@ bool KeptFileLedger::owe(const AtomicFile::KeptFile& kept)
     if (!isPlainName(name)) return false;
     std::lock_guard<std::mutex> guard(ledgerMutex());
     const int fd = openLocked(true);
-    if (fd < 0) {
-        logLine("Save: cannot note %s as owed a tell in %s: %s", kept.name.c_str(), path().c_str(),
-                std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return false;
     const bool noted = append(fd, "owed\t" + std::string(wordOf(kept.why)) + "\t" + name + "\n");
-    const int error = errno;
     ::close(fd);
-    if (!noted) {
-        logLine("Save: cannot note %s as owed a tell in %s: %s", kept.name.c_str(), path().c_str(),
-                std::strerror(error));
-    }
     return noted;
 }
 

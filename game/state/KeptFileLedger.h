@@ -23,8 +23,9 @@ public:
     static std::string path();
     // Notes, flushed to disk, that `kept` is about to be kept beside the
     // save under its name (a path in the save's folder), and is owed a
-    // tell. False (logged) when it could not be noted: the caller tells it
-    // all the same, only not across a crash.
+    // tell. False when it could not be noted (a folder that takes no new
+    // file, where the keep mostly fails as well, which its caller logs):
+    // the caller tells it all the same, only not across a crash.
     static bool owe(const AtomicFile::KeptFile& kept);
     // The files still owed a tell that are still beside the save, each
     // once, in the order they were noted (their paths).

@@ -386,6 +386,8 @@ bool Profile::Load()
     if (found == SaveFile::Found::Unreadable || found == SaveFile::Found::DamagedInPlace)
         SaveNotices::sharedInstance()->saveNotRead(false);
     if (save && !damaged.empty()) keepCopyOfPartTaken(file, damaged);
+    // Their alerts are up: the ledger that carries them across a crash lets them go.
+    KeptFileLedger::told(file.takeSetAside());
     return save.has_value();
 }
 

@@ -205,6 +205,12 @@ void noteOwedTell(const AtomicFile::KeptFile& kept)
     (void)KeptFileLedger::owe(kept);
 }
 
+// The same, for a keep that names the file only.
+AtomicFile::BeforeKeep noteOwedTellAs(AtomicFile::KeptFile::Why why)
+{
+    return [why](const std::string& name) { noteOwedTell(AtomicFile::KeptFile{name, why}); };
+}
+
 } // namespace
 
 // ---- SaveSnapshot ----
@@ -466,6 +472,18 @@ std::vector<SaveFile::KeptFile> SaveFile::takeKeptFiles()
 {
     std::lock_guard<std::mutex> guard(stateLock_);
     return std::exchange(keptFiles_, {});
+}
+
+std::vector<SaveFile::KeptFile> SaveFile::takeSetAside()
+{
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return std::exchange(setAside_, {});
+}
+
+void SaveFile::noteSetAside(const KeptFile& file)
+{
+    std::lock_guard<std::mutex> guard(stateLock_);
+    setAside_.push_back(file);
 }
 
 void SaveFile::noteKept(const std::vector<KeptFile>& kept)
@@ -808,8 +826,10 @@ SaveFile::Found SaveFile::setAsideAfterRead(const std::string& why)
     // The read took the file whole; only the tables in it turned out to be
     // no game, so the move aside the guarded read would have made comes now.
     std::string failure;
-    const std::string aside = AtomicFile::moveAside(path(), &failure);
+    const std::string aside = AtomicFile::moveAside(path(), &failure, AtomicFile::FailureLog::Line,
+                                                    noteOwedTellAs(KeptFile::Why::Damaged));
     noteNotTaken(aside.empty() ? why + "; cannot move it aside: " + failure : why, aside);
+    if (!aside.empty()) noteSetAside(KeptFile{aside, KeptFile::Why::Damaged});
     return aside.empty() ? Found::DamagedInPlace : Found::Damaged;
 }
 
@@ -836,15 +856,18 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
     std::string damage; // why the bytes that were read are no save
     KnownFile taken{before.value_or(FileIdentity{}), std::nullopt, 0};
     const GuardedReadResult result
-        = readGuardedFileQuietly(file, kLargestSave, [&](const std::vector<uint8_t>& bytes, std::string* why) {
-              dictionary = decode(bytes.data(), bytes.size(), why);
-              if (!dictionary && why) damage = *why;
-              if (dictionary) {
-                  taken.digest = digestOf(bytes.data(), bytes.size());
-                  taken.length = int64_t(bytes.size());
-              }
-              return dictionary.has_value();
-          });
+        = readGuardedFileQuietly(
+            file, kLargestSave,
+            [&](const std::vector<uint8_t>& bytes, std::string* why) {
+                dictionary = decode(bytes.data(), bytes.size(), why);
+                if (!dictionary && why) damage = *why;
+                if (dictionary) {
+                    taken.digest = digestOf(bytes.data(), bytes.size());
+                    taken.length = int64_t(bytes.size());
+                }
+                return dictionary.has_value();
+            },
+            WhenUnreadable::Leave, noteOwedTellAs(KeptFile::Why::Damaged));
     pathWatched_ = true;
     Found outcome = Found::Nothing;
     std::string reason;
@@ -860,6 +883,7 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found)
         break;
     case GuardedRead::MovedAside:
         noteNotTaken("it is damaged: " + damage, result.movedTo);
+        noteSetAside(KeptFile{result.movedTo, KeptFile::Why::Damaged});
         reason = damage;
         outcome = Found::Damaged;
         break;
@@ -924,7 +948,7 @@ std::string SaveFile::copyPartTaken(bool& made, std::string& failure)
     std::string kept = copyKeptAlready(file, bytes);
     if (!kept.empty()) return kept;
     kept = AtomicFile::writeAside(file, kPartTag, bytes.data(), bytes.size(), &failure,
-                                  AtomicFile::FailureLog::Caller);
+                                  AtomicFile::FailureLog::Caller, noteOwedTellAs(KeptFile::Why::PartCopy));
     made = !kept.empty();
     return kept;
 }
@@ -946,6 +970,7 @@ std::optional<SaveFile::KeptCopy> SaveFile::keepCopyOfPartTaken(const std::strin
     owedCopy_.reset();
     logLine("Load: the save at %s is taken in part (%s); the file as read is kept as %s%s", path().c_str(),
             what.c_str(), copy.name.c_str(), copy.made ? "" : " already");
+    if (copy.made) noteSetAside(KeptFile{copy.name, KeptFile::Why::PartCopy});
     return copy;
 }
 
@@ -968,6 +993,8 @@ bool SaveFile::keepOwedCopy(std::string& reason)
     }
     logLine("Save: the save at %s, taken in part (%s), is kept as %s before it is written over",
             path().c_str(), owedCopy_->c_str(), kept.c_str());
+    // Told with the other kept files: the load told only that no copy could be kept.
+    if (made) noteKept({KeptFile{kept, KeptFile::Why::PartCopy}});
     owedCopy_.reset();
     return true;
 }
@@ -979,7 +1006,8 @@ bool SaveFile::linkOwedCopy(std::string* error)
     // its bytes did not find; and it outlives the delete.
     const std::string file = path();
     std::string failure;
-    const std::string kept = AtomicFile::keepAside(file, kPartTag, &failure, AtomicFile::FailureLog::Caller);
+    const std::string kept = AtomicFile::keepAside(file, kPartTag, &failure, AtomicFile::FailureLog::Caller,
+                                                   noteOwedTellAs(KeptFile::Why::PartCopy));
     if (kept.empty()) {
         refuse(error, "the save at " + file + ", taken in part (" + *owedCopy_ +
                           "), is not deleted: no copy of it can be kept (" + failure + ")");
@@ -987,6 +1015,7 @@ bool SaveFile::linkOwedCopy(std::string* error)
     }
     logLine("Save: the save at %s, taken in part (%s), is kept as %s before it is deleted", file.c_str(),
             owedCopy_->c_str(), kept.c_str());
+    noteKept({KeptFile{kept, KeptFile::Why::PartCopy}});
     owedCopy_.reset();
     return true;
 }

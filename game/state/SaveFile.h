@@ -176,6 +176,11 @@ public:
     // Once the player is told, the caller crosses them off that ledger.
     // Any thread.
     std::vector<KeptFile> takeKeptFiles();
+    // The files this saver moved aside as damaged (at a read) or copied
+    // aside as taken in part (keepCopyOfPartTaken) since the last call. Each
+    // has an alert of its own (SaveNotices::saveNotRead, partNotRead), once
+    // which is up the caller crosses it off the ledger. Any thread.
+    std::vector<KeptFile> takeSetAside();
     // Starts writing the snapshot on a thread of its own; `done` runs on that
     // thread afterwards with the outcome. While a write runs, the snapshot is
     // written right after it instead (a newer request replaces one still
@@ -320,6 +325,8 @@ private:
     // Adds files kept beside the save for the player to hear of, each name
     // once (any thread).
     void noteKept(const std::vector<KeptFile>& kept);
+    // Adds a file moved or copied aside that an alert of its own tells (any thread).
+    void noteSetAside(const KeptFile& file);
     // The judge of a file taken out of the path by a write or a reset: the
     // one this saver read or wrote (by its bytes), the one it kept under
     // another name already (which loses nothing by losing this name), or a
@@ -391,6 +398,8 @@ private:
     std::optional<std::string> replacedLink_;
     // See takeKeptFiles (with stateLock_ held).
     std::vector<KeptFile> keptFiles_;
+    // See takeSetAside (with stateLock_ held).
+    std::vector<KeptFile> setAside_;
 };
 
 } // namespace mw

@@ -92,7 +92,9 @@ void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
     for (const auto& [why, text] : {std::pair{Why::NotPutBack, "SAVE_OTHER_KEPT_TEXT"},
                                     std::pair{Why::PathTakenAgain, "SAVE_OTHERS_KEPT_TEXT"},
                                     std::pair{Why::LeftByACrash, "SAVE_LEFTOVER_KEPT_TEXT"},
-                                    std::pair{Why::WritersNewest, "SAVE_NEWEST_KEPT_TEXT"}}) {
+                                    std::pair{Why::WritersNewest, "SAVE_NEWEST_KEPT_TEXT"},
+                                    std::pair{Why::Damaged, "SAVE_UNREADABLE_TEXT"},
+                                    std::pair{Why::PartCopy, "SAVE_PART_UNREADABLE_TEXT"}}) {
         std::string names;
         for (const SaveFile::KeptFile& file : keptShown_) {
             if (file.why != why) continue;

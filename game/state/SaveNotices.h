@@ -63,7 +63,10 @@ public:
     // out of its place, which nothing proves superseded
     // ("SAVE_LEFTOVER_KEPT_TEXT"); or the game's newest save, which a crash
     // left beside another saved village that now loads
-    // ("SAVE_NEWEST_KEPT_TEXT"). Shows "SAVE_OTHER_KEPT_HEAD" with each
+    // ("SAVE_NEWEST_KEPT_TEXT"); or, told late (a crash cut off their own
+    // alert, or a later save made the copy), a damaged save moved aside
+    // ("SAVE_UNREADABLE_TEXT") or a copy of a save taken in part
+    // ("SAVE_PART_UNREADABLE_TEXT"). Shows "SAVE_OTHER_KEPT_HEAD" with each
     // text that applies, followed by the names (without their folder). Each
     // time, as each is another file; an alert still on screen is shown anew
     // with the new names added to its own, so that none goes untold.

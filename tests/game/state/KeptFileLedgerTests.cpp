@@ -103,7 +103,7 @@ TEST_F(KeptFileLedgerTest, LinesItCannotMakeOutArePassedOver)
 }
 
 // A folder or a link in the ledger's place is neither followed nor
-// replaced: a note cannot be made (and says so), and nothing is owed.
+// replaced: a note cannot be made, and nothing is owed.
 TEST_F(KeptFileLedgerTest, SomethingElseInItsPlaceIsLeftAlone)
 {
     const Kept kept = keep("supersave.plist.unread-20261212T000000Z", Why::LeftByACrash);
@@ -116,9 +116,7 @@ TEST_F(KeptFileLedgerTest, SomethingElseInItsPlaceIsLeftAlone)
         } else {
             ASSERT_EQ(::symlink(elsewhere.c_str(), KeptFileLedger::path().c_str()), 0);
         }
-        ScopedLogCapture log;
         EXPECT_FALSE(KeptFileLedger::owe(kept));
-        EXPECT_TRUE(log.contains("cannot note")) << ::testing::PrintToString(log.lines());
         EXPECT_TRUE(KeptFileLedger::owed().empty());
         KeptFileLedger::told({kept});
         EXPECT_EQ(TempDir::readText(elsewhere), "not the game's");

@@ -2120,39 +2120,31 @@ TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
     }
 }
 
-// A start killed before any step of its settling (each rename, link,
-// unlink and flush) tells, by the next clean start at the latest, every
-// file it kept; among those kills, one right after the start dropped the
-// hidden name of the file it kept, before its alert. The game's own
-// superseded leftover is never kept, and nothing hidden is left.
-TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
-{
-    startNewGame();
-    const std::vector<uint8_t> last = saved(3);
-    const std::vector<uint8_t> theirs = bytesOfText("another program's notes");
-    renameIn(theirs);
-    ASSERT_TRUE(killedAtJudgement(4, last));
-    const std::vector<uint8_t> inPlace = bytesOf(SaveFile::path());
-    std::string never;
-    const std::string newer = saveOf(5, inPlace, &never);
-    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + never), newer);
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> folder;
-    for (const std::string& name : hiddenBesideTheSave())
-        folder.emplace_back(name, bytesOf(Paths::documentsPath(name)));
-    folder.emplace_back("supersave.plist", inPlace);
-    ASSERT_EQ(folder.size(), 3u);
-    const std::string takenOut = [&] {
-        for (const auto& [name, bytes] : folder) {
-            if (bytes == theirs) return Paths::documentsPath(name);
-        }
-        return std::string();
-    }();
-    ASSERT_FALSE(takenOut.empty());
+// What a start killed in a child process left beside the save.
+struct KilledStart {
+    bool killed = false;     // else it ran to its end
+    bool ledgerLeft = false; // the ledger of tells still owed is there
+    std::string ledger;      // and holds this
+    // Whether that start told the player of the file kept as `name` (no
+    // folder) before it died: it crosses a file off its ledger (and drops
+    // the ledger) only once its alert is up.
+    bool told(const std::string& name) const
+    {
+        return std::filesystem::exists(Paths::documentsPath(name))
+               && (!ledgerLeft || ledger.find("told\t" + name) != std::string::npos);
+    }
+};
 
+// Lays `folder` (names beside the save and their bytes) in place of every
+// file of the save's, then runs a start in a child killed before its n-th
+// step (each rename, link, unlink and flush), for n = 1, 2, ... until one
+// runs to its end; after each, `check` makes the next start and judges it.
+// The number of kills.
+int sweepKilledStarts(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& folder,
+                      const std::function<void(const KilledStart&)>& check)
+{
     const std::vector<long> steps = {__NR_link,   __NR_linkat, __NR_rename, __NR_renameat, __NR_renameat2,
                                      __NR_unlink, __NR_unlinkat, __NR_fsync, __NR_fdatasync};
-    bool killedBetweenTheDropAndTheAlert = false;
-    int kills = 0;
     for (int nth = 1; nth < 200; ++nth) {
         SCOPED_TRACE("killed before step " + std::to_string(nth));
         for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
@@ -2166,38 +2158,120 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
         const test::ChildAnswer child = test::answerOfChild([&] {
             std::string why;
             if (!test::killBeforeNthCall(steps, nth, why)) return "skip: " + why;
-            return std::string(profile().Load() ? "loaded" : "not loaded");
+            return std::string(Profile::sharedInstance()->Load() ? "loaded" : "not loaded");
         });
-        if (child.skipped()) GTEST_SKIP() << child.said;
-        const bool killed = child.crashed();
-        ASSERT_TRUE(killed || child.endedClean()) << child.said;
-        const bool ledgerLeft = std::filesystem::exists(KeptFileLedger::path());
-        const std::string ledger
-            = ledgerLeft ? test::TempDir::readText(KeptFileLedger::path()) : std::string();
-        const std::vector<std::string> keptByTheKilled = keptSaves("unread");
-        const bool hiddenDropped = !std::filesystem::exists(takenOut);
+        if (child.skipped()) {
+            ADD_FAILURE() << child.said;
+            return 0;
+        }
+        KilledStart left;
+        left.killed = child.crashed();
+        EXPECT_TRUE(left.killed || child.endedClean()) << child.said;
+        left.ledgerLeft = std::filesystem::exists(KeptFileLedger::path());
+        if (left.ledgerLeft) left.ledger = test::TempDir::readText(KeptFileLedger::path());
+        check(left);
+        if (!left.killed || ::testing::Test::HasFatalFailure()) return nth - 1;
+    }
+    ADD_FAILURE() << "no start ran to its end";
+    return 0;
+}
 
+// A start killed before any step of its settling tells, by the next clean
+// start at the latest, every file it kept; among those kills, one right
+// after the start dropped the hidden name of the file it kept, before its
+// alert. The game's own superseded leftover is never kept, and nothing
+// hidden is left.
+TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
+{
+    startNewGame();
+    const std::vector<uint8_t> last = saved(3);
+    const std::vector<uint8_t> theirs = bytesOfText("another program's notes");
+    renameIn(theirs);
+    ASSERT_TRUE(killedAtJudgement(4, last));
+    const std::vector<uint8_t> inPlace = bytesOf(SaveFile::path());
+    std::string never;
+    const std::string newer = saveOf(5, inPlace, &never);
+    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + never), newer);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> folder;
+    std::string takenOut;
+    for (const std::string& name : hiddenBesideTheSave()) {
+        folder.emplace_back(name, bytesOf(Paths::documentsPath(name)));
+        if (folder.back().second == theirs) takenOut = Paths::documentsPath(name);
+    }
+    folder.emplace_back("supersave.plist", inPlace);
+    ASSERT_EQ(folder.size(), 3u);
+    ASSERT_FALSE(takenOut.empty());
+
+    bool killedBetweenTheDropAndTheAlert = false;
+    const int kills = sweepKilledStarts(folder, [&](const KilledStart& left) {
+        const bool hiddenDropped = !std::filesystem::exists(takenOut);
         ASSERT_TRUE(start());
         EXPECT_EQ(profile().GoldCount, 4);
         const std::vector<std::string> kept = keptSaves("unread");
         ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
         EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
         const bool toldNow = toldKept() == keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept);
-        // Untold now only where the killed start told it: it crosses a file
-        // off its ledger (and drops the ledger) only once its alert is up.
-        const bool toldByTheKilled = !keptByTheKilled.empty()
-            && (!ledgerLeft || ledger.find("told\t" + kept[0]) != std::string::npos);
-        EXPECT_TRUE(toldNow || toldByTheKilled || !killed) << "told: " << toldKept();
+        EXPECT_TRUE(toldNow || !left.killed || left.told(kept[0])) << "told: " << toldKept();
         EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
         killedBetweenTheDropAndTheAlert
-            = killedBetweenTheDropAndTheAlert || (killed && hiddenDropped && ledgerLeft && toldNow);
-        if (!killed) break;
-        ++kills;
-    }
+            = killedBetweenTheDropAndTheAlert || (left.killed && hiddenDropped && left.ledgerLeft && toldNow);
+    });
     EXPECT_TRUE(killedBetweenTheDropAndTheAlert)
         << "no kill fell between the drop of the hidden name and the alert";
     EXPECT_GT(kills, 4);
     std::printf("a start killed before each of its %d steps\n", kills);
+}
+
+// A start killed before any step of its load, which moves a damaged save
+// aside or copies aside a save it takes in part, tells the player of that
+// file, by the next clean start at the latest: in that alert of its own, or
+// in the alert of kept files with the same words and the file's name. One
+// file is kept, with the bytes it held, and nothing hidden is left once the
+// village saves.
+TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItSetAsideAtTheNextStart)
+{
+    LedgerOwner ledger;
+    startNewGame();
+    profile().GoldCount = 10;
+    const std::string whole = SaveFile::encode(savedNow());
+    Value inPart = savedNow();
+    inPart.set("Ledger", Value(std::string(16, 'x')));
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> save;
+        const char* kind; // the kept copy's name begins "supersave.plist.<kind>-"
+        const char* text; // the words of its alert
+        bool loads;
+    };
+    const Row rows[] = {
+        {"a save cut short", bytesOfText(whole.substr(0, whole.size() / 2)), "corrupt", "SAVE_UNREADABLE_TEXT",
+         false},
+        {"a save taken in part", bytesOfText(SaveFile::encode(inPart)), "partial", "SAVE_PART_UNREADABLE_TEXT",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int kills = sweepKilledStarts({{"supersave.plist", row.save}}, [&](const KilledStart& left) {
+            const std::vector<std::string> before = keptSaves(row.kind);
+            EXPECT_EQ(start(), row.loads);
+            const std::vector<std::string> kept = keptSaves(row.kind);
+            ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+            EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == row.save);
+            // Told by this start's own alert, which made the copy or the move.
+            const AlertView* own = row.loads ? SaveNotices::sharedInstance()->partNotReadAlert()
+                                             : SaveNotices::sharedInstance()->notReadAlert();
+            const bool toldByItsAlert = before.empty() && own
+                                        && own->message == LocalisationManager::sharedInstance()->getValue(row.text);
+            const bool toldAsKept = toldKept() == keptFilesText(row.text, kept);
+            EXPECT_TRUE(toldByItsAlert || toldAsKept || !left.killed || left.told(kept[0]))
+                << "told: " << toldKept() << " / " << (own ? own->message : "nothing");
+            // A temporary file a killed copy left goes with the next save.
+            if (row.loads) EXPECT_TRUE(profile().SaveData());
+            EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+        });
+        EXPECT_GT(kills, 2);
+        std::printf("%s: a start killed before each of its %d steps\n", row.name, kills);
+    }
 }
 
 // An owner of no entry of its own whose load runs `plant` once: what a
