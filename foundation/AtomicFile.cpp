@@ -67,15 +67,6 @@ bool sameBytes(const std::string& one, const std::string& other)
     return AtomicFile::read(one, oneBytes) && AtomicFile::holdsBytes(other, oneBytes.data(), oneBytes.size());
 }
 
-bool syncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool cannotTradeNames(int error)
 {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
@@ -341,7 +332,7 @@ namespace atomic_file_parts {
 
 std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
                             const char* verb, bool& moved, std::string* error, AtomicFile::FailureLog log,
-                            const std::function<void(const std::string&)>& beforeKeep)
+                            const AtomicFile::BeforeKeep& beforeKeep)
 {
     moved = false;
     std::time_t now = std::time(nullptr);
@@ -386,6 +377,15 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
 }
 
 } // namespace atomic_file_parts
+
+bool AtomicFile::syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 mode_t AtomicFile::newFileMode()
 {

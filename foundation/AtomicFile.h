@@ -183,6 +183,16 @@ public:
     // The token a file taken out of a path lies under (the letters after
     // ".NAME.out-"), or "" for any other name.
     static std::string tradeTokenOf(const std::string& leftover);
+    // Six letters for Replacing::tradeToken drawn from `size` (at least six)
+    // bytes, a digest of what the writer writes: the same bytes, the same
+    // letters. "" when there are fewer.
+    static std::string tradeTokenFrom(const uint8_t* bytes, size_t size);
+    // Whether `token` is six letters of the kind a trade's name takes.
+    static bool isTradeToken(std::string_view token);
+
+    // Flushes the folder's entries to disk, so that a name made, changed or
+    // removed there outlasts a power cut. False when it could not.
+    static bool syncFolder(const std::string& folder);
 
     // The mode a new file gets where the file at its path lends none: what
     // the process's umask leaves of 0666, read without changing the umask

@@ -34,18 +34,19 @@ std::string randomSuffix()
     return suffix;
 }
 
-bool isToken(const std::string& token)
-{
-    return token.size() == kTempSuffixLength
-           && token.find_first_not_of(kTokenLetters, 0, sizeof kTokenLetters - 1) == std::string::npos;
-}
-
 // The tag a file taken out of the path is kept under when its writer died
 // before it judged it: the one a writer keeps another's file under.
 const std::string& takenOutTag()
 {
     static const std::string tag = AtomicFile::Replacing().keepTag;
     return tag;
+}
+
+// `noteKeep` told of each name a keep tries, as kept for `why`.
+AtomicFile::BeforeKeep noting(const AtomicFile::NoteKeep& noteKeep, Kept::Why why)
+{
+    if (!noteKeep) return nullptr;
+    return [noteKeep, why](const std::string& name) { noteKeep(Kept{name, why}); };
 }
 
 // The names in the folder of the hidden form "." + target + infix + six characters.
@@ -84,11 +85,8 @@ std::optional<Kept> keepUnderVisibleName(const std::string& path, const std::str
     }
     bool moved = false;
     std::string failure;
-    const auto note = [&](const std::string& name) {
-        if (noteKeep) noteKeep(Kept{name, why});
-    };
     const std::string name = linkToAsideName(taken, path, takenOutTag(), "keep aside", moved, &failure,
-                                             AtomicFile::FailureLog::Caller, note);
+                                             AtomicFile::FailureLog::Caller, noting(noteKeep, why));
     if (name.empty()) {
         logLine("AtomicFile: %s, %s, stays where it is: %s", taken.c_str(), what.c_str(), failure.c_str());
         return std::nullopt;
@@ -161,7 +159,8 @@ bool moveToTakenOutName(const std::string& from, const std::string& path, const 
 {
     const std::string stem = folderOf(path) + "/." + nameOf(path) + kTakenOutInfix;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = stem + (attempt == 0 && isToken(token) ? token : randomSuffix());
+        const std::string name
+            = stem + (attempt == 0 && AtomicFile::isTradeToken(token) ? token : randomSuffix());
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
             to = name;
             return true;
@@ -178,11 +177,8 @@ std::string keepTakenOut(const std::string& taken, const std::string& path, cons
 {
     bool moved = false;
     std::string failure;
-    const auto note = [&](const std::string& name) {
-        if (noteKeep) noteKeep(AtomicFile::KeptFile{name, why});
-    };
     const std::string kept = linkToAsideName(taken, path, tag, "keep aside", moved, &failure,
-                                             AtomicFile::FailureLog::Caller, note);
+                                             AtomicFile::FailureLog::Caller, noting(noteKeep, why));
     if (!kept.empty()) {
         if (!moved) ::unlink(taken.c_str());
         where = "it is kept as " + kept;
@@ -229,7 +225,23 @@ std::string AtomicFile::tradeTokenOf(const std::string& leftover)
     const size_t infixLength = sizeof kTakenOutInfix - 1;
     if (name.empty() || name[0] != '.' || infix == std::string::npos || infix == 0) return std::string();
     const std::string token = name.substr(infix + infixLength);
-    return isToken(token) ? token : std::string();
+    return isTradeToken(token) ? token : std::string();
+}
+
+std::string AtomicFile::tradeTokenFrom(const uint8_t* bytes, size_t size)
+{
+    if (size < kTempSuffixLength) return std::string();
+    std::string token;
+    for (size_t i = 0; i < kTempSuffixLength; ++i)
+        token.push_back(kTokenLetters[bytes[i] % (sizeof kTokenLetters - 1)]);
+    return token;
+}
+
+bool AtomicFile::isTradeToken(std::string_view token)
+{
+    return token.size() == kTempSuffixLength
+        && token.find_first_not_of(std::string_view(kTokenLetters, sizeof kTokenLetters - 1))
+        == std::string_view::npos;
 }
 
 } // namespace mw

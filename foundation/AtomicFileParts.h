@@ -44,8 +44,6 @@ bool sameFile(const struct stat& one, const struct stat& other);
 // Whether the regular files under the two names hold the same bytes, each
 // read within the default bound. Any doubt answers false.
 bool sameBytes(const std::string& one, const std::string& other);
-// A rename is only durable once the folder entry itself reaches the disk.
-bool syncFolder(const std::string& folder);
 // Names a file system gives when it cannot trade two names or refuse to replace.
 bool cannotTradeNames(int error);
 
@@ -58,7 +56,7 @@ bool cannotTradeNames(int error);
 std::string linkToAsideName(const std::string& source, const std::string& path, const std::string& tag,
                             const char* verb, bool& moved, std::string* error,
                             AtomicFile::FailureLog log = AtomicFile::FailureLog::Line,
-                            const std::function<void(const std::string&)>& beforeKeep = nullptr);
+                            const AtomicFile::BeforeKeep& beforeKeep = nullptr);
 
 // Moves the file under `from` to a free name of the taken-out form for the
 // file `path`, the one `token` makes where it is free; its new name in `to`.
@@ -136,5 +134,11 @@ private:
     bool held_ = false;
     int error_ = 0;
 };
+
+// A rename is only durable once the folder entry itself reaches the disk.
+inline bool syncFolder(const std::string& folder)
+{
+    return AtomicFile::syncFolder(folder);
+}
 
 } // namespace mw::atomic_file_parts

@@ -117,15 +117,6 @@ bool writeAll(int fd, std::string_view text)
     return true;
 }
 
-bool syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 // Appends `records` (whole lines) to the open, locked ledger and flushes
 // them; a line a crash cut short is ended first, so it spoils no other.
 bool append(int fd, std::string records)
@@ -137,7 +128,7 @@ bool append(int fd, std::string records)
     if (last != '\n') records.insert(records.begin(), '\n');
     if (!writeAll(fd, records) || ::fsync(fd) != 0) return false;
     // A new ledger lasts only once its name reaches the disk too.
-    return info.st_size > 0 || syncFolder(Paths::documentsDirectory());
+    return info.st_size > 0 || AtomicFile::syncFolder(Paths::documentsDirectory());
 }
 
 // The ledger's notes, owed minus crossed off, in the order noted; whole
@@ -249,7 +240,7 @@ void KeptFileLedger::told(const std::vector<AtomicFile::KeptFile>& told)
         // Removed while still locked: a note another process waits to add
         // then finds the name gone, and starts a new ledger.
         ::unlink(path().c_str());
-        syncFolder(Paths::documentsDirectory());
+        AtomicFile::syncFolder(Paths::documentsDirectory());
     }
     ::close(fd);
 }

@@ -297,10 +297,7 @@ bool SaveFile::adoptCopyFromCaches(std::string* error)
 std::string SaveFile::encode(const Value& dictionary, std::string* error,
                              const std::optional<Digest>& replaces, std::string_view trade)
 {
-    const bool letters = std::all_of(trade.begin(), trade.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-    if (!trade.empty() && (trade.size() != kTradeTokenLength || !letters)) {
+    if (!trade.empty() && !AtomicFile::isTradeToken(trade)) {
         refuse(error, "the trade's letters are not " + std::to_string(kTradeTokenLength)
                           + " letters and digits");
         return {};
@@ -331,9 +328,7 @@ std::string SaveFile::encodeForTrade(const Value& dictionary, const std::optiona
         refuse(error, "no digest of the save can be made");
         return {};
     }
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    trade.clear();
-    for (size_t i = 0; i < kTradeTokenLength; ++i) trade.push_back(kLetters[(*drawn)[i] % (sizeof kLetters - 1)]);
+    trade = AtomicFile::tradeTokenFrom(drawn->data(), drawn->size());
     return text + checkLine(text, named, trade);
 }
 

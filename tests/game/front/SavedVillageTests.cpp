@@ -603,6 +603,20 @@ protected:
         game.run(1.5);
         return true;
     }
+    // A save point just failed: the player is told once, under "Village not
+    // saved", with `text` (pictured as `picture`); the save on disk stays
+    // `good`, and the next save point writes.
+    void expectNotSavedToldOnce(const char* text, const std::string& picture,
+                                const std::vector<uint8_t>& good)
+    {
+        game.run(0.5);
+        expectAlert(AlertViewPresenter::sharedPresenter().frontAlert(), "SAVE_FAILED_HEAD", text);
+        EXPECT_EQ(AlertViewPresenter::sharedPresenter().visibleAlerts().size(), 1u) << "told once";
+        game.picture(picture + "-" + GetParam().language);
+        EXPECT_EQ(bytesOf(SaveFile::path()), good);
+        ASSERT_TRUE(game.driver().pressAlertButton(0));
+        EXPECT_TRUE(game.profile().SaveData()) << "the next save point writes";
+    }
     static void expectAlert(AlertView* alert, const char* head, const char* text)
     {
         ASSERT_NE(alert, nullptr) << "the player is not told";
@@ -677,7 +691,6 @@ class SaveFailedTest : public SaveAlertTest {};
 // game's language; the save on disk stays the last good one.
 TEST_P(SaveFailedTest, ThePlayerIsToldOnceInTheirLanguage)
 {
-    const NotRead& row = GetParam();
     const std::vector<uint8_t> good = saveVillageInTheRowsLanguage();
 
     ASSERT_TRUE(launchToTheMenu()) << "no headless GL context, or no menu";
@@ -688,13 +701,7 @@ TEST_P(SaveFailedTest, ThePlayerIsToldOnceInTheirLanguage)
         game.profile().Save();
         game.profile().Save();
     }
-    game.run(0.5);
-    expectAlert(AlertViewPresenter::sharedPresenter().frontAlert(), "SAVE_FAILED_HEAD", "SAVE_FAILED_TEXT");
-    EXPECT_EQ(AlertViewPresenter::sharedPresenter().visibleAlerts().size(), 1u) << "told once";
-    game.picture(std::string("save-failed-") + row.language);
-    EXPECT_EQ(bytesOf(SaveFile::path()), good);
-    ASSERT_TRUE(game.driver().pressAlertButton(0));
-    EXPECT_TRUE(game.profile().SaveData()) << "the next save point writes";
+    expectNotSavedToldOnce("SAVE_FAILED_TEXT", "save-failed", good);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SaveFailedTest,
@@ -712,7 +719,6 @@ class SaveFolderHeldTest : public SaveAlertTest {};
 // folder free, writes.
 TEST_P(SaveFolderHeldTest, ThePlayerIsToldAnotherProgramUsesTheFolder)
 {
-    const NotRead& row = GetParam();
     const std::vector<uint8_t> good = saveVillageInTheRowsLanguage();
 
     ASSERT_TRUE(launchToTheMenu()) << "no headless GL context, or no menu";
@@ -725,13 +731,7 @@ TEST_P(SaveFolderHeldTest, ThePlayerIsToldAnotherProgramUsesTheFolder)
         game.profile().Save();
         ::close(holder);
     }
-    game.run(0.5);
-    expectAlert(AlertViewPresenter::sharedPresenter().frontAlert(), "SAVE_FAILED_HEAD", "SAVE_FOLDER_HELD_TEXT");
-    EXPECT_EQ(AlertViewPresenter::sharedPresenter().visibleAlerts().size(), 1u) << "told once";
-    game.picture(std::string("save-folder-held-") + row.language);
-    EXPECT_EQ(bytesOf(SaveFile::path()), good);
-    ASSERT_TRUE(game.driver().pressAlertButton(0));
-    EXPECT_TRUE(game.profile().SaveData()) << "the next save point writes";
+    expectNotSavedToldOnce("SAVE_FOLDER_HELD_TEXT", "save-folder-held", good);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SaveFolderHeldTest,
