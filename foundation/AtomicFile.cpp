@@ -72,25 +72,23 @@ bool cannotTradeNames(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+int lockUnheldTemporary(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat opened {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && ::lstat(file.c_str(), &named) == 0 && sameFile(opened, named))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
 } // namespace atomic_file_parts
 
 using namespace atomic_file_parts;
 
 namespace {
-
-bool writeAll(int fd, const uint8_t* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 bool isTempNameOf(const std::string& entry, const std::string& target)
 {
@@ -121,15 +119,10 @@ void removeStaleTemporaries(const std::string& folder, const std::string& target
         takenOut = takenOut || isHiddenNameOf(name, target, kTakenOutInfix);
         if (!isTempNameOf(name, target)) continue;
         const std::string path = folder + "/" + name;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const int fd = lockUnheldTemporary(path);
         if (fd < 0) continue;
-        struct stat opened {}, named {};
-        const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-                            S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
-                            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-        if (unheld && ::unlink(path.c_str()) == 0) {
+        if (::unlink(path.c_str()) == 0)
             logLine("AtomicFile: removed %s, which no writer holds", path.c_str());
-        }
         ::close(fd);
     }
     ::closedir(dir);
@@ -216,12 +209,8 @@ void removeIfStillNew(const std::string& tempPath, int fd)
 bool AtomicFile::write(const std::string& path, const void* data, size_t size, std::string* error,
                        FailureLog log, Replacing* replacing)
 {
-    auto fail = [&](std::string* reasonOut, const std::string& message) {
-        if (log == FailureLog::Line) logLine("AtomicFile: %s", message.c_str());
-        if (reasonOut) *reasonOut = message;
-    };
     if (path.empty() || path.back() == '/') {
-        fail(error, "not a file path: '" + path + "'");
+        fail(error, "not a file path: '" + path + "'", log);
         return false;
     }
     const std::string folder = folderOf(path);
@@ -231,7 +220,7 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     std::string tempPath;
     int fd = createLockedTemporary(folder, nameOf(path), tempPath);
     if (fd < 0) {
-        fail(error, errnoText("cannot create a temporary file for", path));
+        fail(error, errnoText("cannot create a temporary file for", path), log);
         return false;
     }
     // mkstemp makes the file private (0600); a replaced file keeps its own
@@ -243,7 +232,7 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     std::string current = tempPath;
     // Held from before a trade of names until its outcome is settled.
     std::unique_ptr<FolderLock> trading;
-    if (!writeAll(fd, static_cast<const uint8_t*>(data), size)) {
+    if (!writeAll(fd, data, size)) {
         reason = errnoText("cannot write", tempPath);
     } else if (::fsync(fd) != 0) {
         reason = errnoText("cannot flush", tempPath);
@@ -265,7 +254,7 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     ::close(fd);
     if (!reason.empty()) {
         // Written with the other file kept aside, the reason is a note to log or tell.
-        fail(error, reason);
+        fail(error, reason, log);
         return placed;
     }
     if (!flushed) {
@@ -378,6 +367,39 @@ std::string linkToAsideName(const std::string& source, const std::string& path, 
 
 } // namespace atomic_file_parts
 
+bool AtomicFile::writeAll(int fd, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool AtomicFile::lockBriefly(int fd, int operation)
+{
+    constexpr int tries = FolderLock::kBriefWaitMilliseconds * 1000 / int(FolderLock::kRetryMicroseconds);
+    for (int tried = 0;; ++tried) {
+        if (::flock(fd, operation | LOCK_NB) == 0) return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || tried >= tries) return false;
+        ::usleep(FolderLock::kRetryMicroseconds);
+    }
+}
+
+bool AtomicFile::whileFolderIdle(const std::string& path, const std::function<void()>& run)
+{
+    const FolderLock idle(folderOf(path), LOCK_EX, FolderLock::Wait::Not);
+    if (!idle.held()) return false;
+    run();
+    return true;
+}
+
 bool AtomicFile::syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -397,10 +419,21 @@ mode_t AtomicFile::newFileMode()
 
 namespace {
 
-std::string linkAside(const std::string& path, const std::string& tag, const char* verb, bool& moved,
-                      std::string* error, AtomicFile::FailureLog log, const AtomicFile::BeforeKeep& beforeKeep)
+// The folder's lock, held shared by a keep whose caller hears of each name
+// before it is tried, from before the first until the file is kept: a caller
+// that drops notes of names whose file is not there does so only under the
+// exclusive lock (AtomicFile::whileFolderIdle), so never in between. Null
+// for a keep no one hears of, or where no lock can be had here at all;
+// false (the reason given) when another holds the folder.
+bool holdForKeep(const std::string& path, const AtomicFile::BeforeKeep& beforeKeep, const char* verb,
+                 std::unique_ptr<FolderLock>& held, std::string* error, AtomicFile::FailureLog log)
 {
-    return linkToAsideName(path, path, tag, verb, moved, error, log, beforeKeep);
+    if (!beforeKeep) return true;
+    const std::string folder = folderOf(path);
+    held = std::make_unique<FolderLock>(folder, LOCK_SH, FolderLock::Wait::Briefly);
+    if (held->mayTrade()) return true;
+    fail(error, std::string("cannot ") + verb + " " + path + ": " + held->whyNotHeld(folder), log);
+    return false;
 }
 
 } // namespace
@@ -408,6 +441,8 @@ std::string linkAside(const std::string& path, const std::string& tag, const cha
 std::string AtomicFile::moveAside(const std::string& path, std::string* error, FailureLog log,
                                   const BeforeKeep& beforeKeep)
 {
+    std::unique_ptr<FolderLock> held;
+    if (!holdForKeep(path, beforeKeep, "move aside", held, error, log)) return std::string();
     // A move that died between its link and the unlink left the file under
     // a kept name already: that name is all it needs.
     struct stat info {};
@@ -421,7 +456,8 @@ std::string AtomicFile::moveAside(const std::string& path, std::string* error, F
         }
     }
     bool moved = false;
-    const std::string target = linkAside(path, "corrupt", "move aside", moved, error, log, beforeKeep);
+    const std::string target
+        = linkToAsideName(path, path, "corrupt", "move aside", moved, error, log, beforeKeep);
     if (!target.empty() && !moved) ::unlink(path.c_str());
     return target;
 }
@@ -429,8 +465,24 @@ std::string AtomicFile::moveAside(const std::string& path, std::string* error, F
 std::string AtomicFile::keepAside(const std::string& path, const std::string& tag, std::string* error,
                                   FailureLog log, const BeforeKeep& beforeKeep)
 {
+    std::unique_ptr<FolderLock> held;
+    if (!holdForKeep(path, beforeKeep, "keep aside", held, error, log)) return std::string();
     bool moved = false;
-    return linkAside(path, tag, "keep aside", moved, error, log, beforeKeep);
+    return linkToAsideName(path, path, tag, "keep aside", moved, error, log, beforeKeep);
+}
+
+std::string AtomicFile::keepBeside(const std::string& file, const std::string& path, const std::string& tag,
+                                   std::string* error, FailureLog log)
+{
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 && info.st_nlink > 1 && !S_ISDIR(info.st_mode)) {
+        const std::string tagged = tag + "-";
+        const std::string kept = keptBeside(
+            path, {tagged}, [&](const std::string&, const struct stat& other) { return sameFile(other, info); });
+        if (!kept.empty()) return kept;
+    }
+    bool moved = false;
+    return linkToAsideName(file, path, tag, "keep aside", moved, error, log);
 }
 
 std::string AtomicFile::keptBeside(const std::string& path, std::initializer_list<std::string_view> tags,
@@ -496,14 +548,15 @@ std::string AtomicFile::writeAside(const std::string& path, const std::string& t
     // may not read its copy either.
     ::fchmod(fd, modeToKeep(path));
     std::string reason;
-    if (!writeAll(fd, static_cast<const uint8_t*>(data), size)) {
+    if (!writeAll(fd, data, size)) {
         reason = errnoText("cannot write a copy of", path);
     } else if (::fsync(fd) != 0) {
         reason = errnoText("cannot flush a copy of", path);
     }
     std::string kept;
     bool moved = false;
-    if (reason.empty())
+    std::unique_ptr<FolderLock> held;
+    if (reason.empty() && holdForKeep(path, beforeKeep, "keep a copy of", held, error, log))
         kept = linkToAsideName(tempPath, path, tag, "keep a copy of", moved, error, log, beforeKeep);
     if (!moved) ::unlink(tempPath.c_str());
     ::close(fd);

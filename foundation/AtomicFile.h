@@ -43,13 +43,25 @@ public:
             // or deleted, as it could be read only in part (writeAside(),
             // keepAside()).
             PartCopy,
+            // The file at the path, which the writer never took in (it
+            // could not read it, or another put it there), kept aside before
+            // a new file takes the path or the path is cleared (keepAside()).
+            NotLoaded,
+            // A file of the writer's own beside the path that it cannot read
+            // (too large, or not what it writes there), kept aside so that a
+            // new one is begun.
+            OwnUnreadable,
         };
         std::string name; // its path
         Why why = Why::NotPutBack;
         bool operator==(const KeptFile&) const = default;
     };
 
-    // Hears each visible name a keep is about to try, just before it tries it.
+    // Hears each visible name a keep is about to try, just before it tries
+    // it. A keep that has one holds the folder's lock shared from before the
+    // first name it tells until the file is kept (see whileFolderIdle()); one
+    // that cannot take it within a frame or two (another holds the folder)
+    // keeps nothing, and says so.
     using BeforeKeep = std::function<void(const std::string& name)>;
 
     // Called just before a file is kept under a visible name (`kept.name`),
@@ -62,11 +74,13 @@ public:
     // What a writer's judge finds a file that a writer which died left
     // taken out of the path (see write()) to be.
     enum class Leftover {
-        // Nothing proves it the writer's own and superseded: kept under a
+        // Nothing proves it the writer's own and spare: kept under a
         // visible name, and told.
         Unproven,
-        // The writer's own, superseded by the file at the path: deleted.
-        Superseded,
+        // The writer's own, and nothing is lost without it: superseded by
+        // the file at the path, or a new file that never landed beside the
+        // very file it was written to replace. Deleted.
+        Redundant,
         // The writer's own newest file, which never stood at the path; the
         // file there stays, and this one is kept beside it and told.
         WritersNewest,
@@ -80,6 +94,12 @@ public:
     // folder's lock, with no writer between its trade and its judgement.
     using JudgeLeftovers = std::function<std::vector<Leftover>(const std::string& path,
                                                                const std::vector<std::string>& leftovers)>;
+    // Given a file that a writer which died left under its temporary name
+    // (".NAME.tmp-XXXXXX", held by no writer), the letters of the trade it
+    // was written for (see Replacing::tradeToken) when it is to be settled
+    // as that trade's new file; "" leaves it to the next write's clean-up,
+    // which removes it. Asked under the folder's lock.
+    using AdoptTemporary = std::function<std::string(const std::string& path, const std::string& temporary)>;
 
     // For a writer that must not replace a file someone else put at its path
     // (the player's save): write() hands it the file that stood at the path
@@ -172,13 +192,16 @@ public:
     // (".NAME.out-XXXXXX"), while no writer holds the folder's lock (else it
     // leaves them to a later call): one kept under a visible name already
     // loses its hidden name; one that holds the bytes at the path, or that
-    // `judge` finds Superseded, is deleted; one it finds PutBack goes back in
+    // `judge` finds Redundant, is deleted; one it finds PutBack goes back in
     // place, and the file it displaces is kept; any other is kept as
     // "<path>.unread-<UTC time>", `noteKeep` told first. One log line each.
+    // First, a temporary file that `adopt` names the letters of moves to the
+    // taken-out name those letters make, and is judged with the rest.
     // Answers the files kept under visible names, for the caller to tell.
     static std::vector<KeptFile> settleTakenOut(const std::string& path,
                                                 const JudgeLeftovers& judge = nullptr,
-                                                const NoteKeep& noteKeep = nullptr);
+                                                const NoteKeep& noteKeep = nullptr,
+                                                const AdoptTemporary& adopt = nullptr);
 
     // The token a file taken out of a path lies under (the letters after
     // ".NAME.out-"), or "" for any other name.
@@ -193,6 +216,24 @@ public:
     // Flushes the folder's entries to disk, so that a name made, changed or
     // removed there outlasts a power cut. False when it could not.
     static bool syncFolder(const std::string& folder);
+
+    // Writes all `size` bytes to `fd`, through interrupted calls. False
+    // (errno says why) when a write fails.
+    static bool writeAll(int fd, const void* data, size_t size);
+
+    // Takes the lock `operation` (LOCK_SH or LOCK_EX) on `fd`, waiting a
+    // frame or two at most for another process or writer that holds it, as
+    // anything may that runs on the main thread. False (errno says why:
+    // EWOULDBLOCK when another holds it) when it is not had.
+    static bool lockBriefly(int fd, int operation);
+
+    // Runs `run` while holding the lock of the folder of `path` exclusively,
+    // so that no writer is between a trade and its judgement and no keep
+    // that tells a caller of its name (moveAside(), keepAside(),
+    // writeAside() with a `beforeKeep`, a write's or a settle's keeps) is
+    // between that tell and the keep; only when it can be had at once.
+    // False (not run) otherwise, or where the folder takes no lock.
+    static bool whileFolderIdle(const std::string& path, const std::function<void()>& run);
 
     // The mode a new file gets where the file at its path lends none: what
     // the process's umask leaves of 0666, read without changing the umask
@@ -250,6 +291,15 @@ public:
     static std::string keepAside(const std::string& path, const std::string& tag,
                                  std::string* error = nullptr, FailureLog log = FailureLog::Line,
                                  const BeforeKeep& beforeKeep = nullptr);
+
+    // Keeps `file`, one of the writer's own files beside `path`, under the
+    // first free name "<path>.<tag>-<UTC time>[-n]" (a name the player may
+    // be told), as keepAside() keeps the file at the path: a second link,
+    // or a move where there are none. A file kept under such a name already
+    // (a keep that died before its caller was done) keeps that one. The
+    // name, or "" (logged unless the caller logs it; the reason in `error`).
+    static std::string keepBeside(const std::string& file, const std::string& path, const std::string& tag,
+                                  std::string* error = nullptr, FailureLog log = FailureLog::Line);
 
     // The first name beside `path` ("<path>.<tag>...", for one of `tags`)
     // whose entry (given its name and its lstat) `matches`, or "".

@@ -114,7 +114,8 @@ std::optional<Kept> putBackNewest(const std::string& path, const std::string& ta
         }
         logLine("AtomicFile: %s, %s, cannot go back in place: %s", taken.c_str(), what.c_str(),
                 std::strerror(errno));
-        return keepUnderVisibleName(path, taken, Kept::Why::WritersNewest, noteKeep, what);
+        // Told as what a crash left, not as beside a file that stands in its stead: none does.
+        return keepUnderVisibleName(path, taken, Kept::Why::LeftByACrash, noteKeep, what);
     }
     logLine("AtomicFile: %s, %s, is back in place; the file that stood there is now under that name",
             taken.c_str(), what.c_str());
@@ -138,9 +139,9 @@ std::optional<Kept> settleOne(const std::string& path, const std::string& taken,
     const Kept::Why why = newest ? Kept::Why::WritersNewest : Kept::Why::LeftByACrash;
     if (info.st_nlink > 1 && !AtomicFile::keptNameOf(path, info).empty())
         return keepUnderVisibleName(path, taken, why, noteKeep, what);
-    const char* deleted = sameBytes(taken, path)               ? "the file there holds the same bytes"
-                          : verdict == Leftover::Superseded ? "the file there supersedes it"
-                                                            : nullptr;
+    const char* deleted = sameBytes(taken, path)              ? "the file there holds the same bytes"
+                          : verdict == Leftover::Redundant ? "the file there supersedes it"
+                                                           : nullptr;
     if (deleted) {
         if (::unlink(taken.c_str()) == 0)
             logLine("AtomicFile: removed %s, %s; %s", taken.c_str(), what.c_str(), deleted);
@@ -148,6 +149,27 @@ std::optional<Kept> settleOne(const std::string& path, const std::string& taken,
     }
     if (verdict == Leftover::PutBack) return putBackNewest(path, taken, noteKeep);
     return keepUnderVisibleName(path, taken, why, noteKeep, what);
+}
+
+// Temporary files of `path` that writers which died left, which `adopt`
+// names the letters of, move to the taken-out name those letters make, to
+// be judged as that trade's new file; any other stays for the next write's
+// clean-up. With the folder's lock held.
+void adoptTemporaries(const std::string& path, const AtomicFile::AdoptTemporary& adopt)
+{
+    const std::string folder = folderOf(path);
+    for (const std::string& name : hiddenNamesOf(folder, nameOf(path), kTempInfix)) {
+        const std::string temporary = folder + "/" + name;
+        const int fd = lockUnheldTemporary(temporary);
+        if (fd < 0) continue;
+        const std::string token = adopt(path, temporary);
+        const std::string taken = folder + "/." + nameOf(path) + kTakenOutInfix + token;
+        if (AtomicFile::isTradeToken(token)
+            && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, taken.c_str(), RENAME_NOREPLACE) == 0)
+            logLine("AtomicFile: %s, the whole new file of a writer that did not finish at %s, is now %s",
+                    temporary.c_str(), path.c_str(), taken.c_str());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -191,13 +213,15 @@ std::string keepTakenOut(const std::string& taken, const std::string& path, cons
 } // namespace atomic_file_parts
 
 std::vector<AtomicFile::KeptFile> AtomicFile::settleTakenOut(const std::string& path, const JudgeLeftovers& judge,
-                                                             const NoteKeep& noteKeep)
+                                                             const NoteKeep& noteKeep,
+                                                             const AdoptTemporary& adopt)
 {
     std::vector<KeptFile> kept;
     const std::string folder = folderOf(path);
     const FolderLock sweeping(folder, LOCK_EX, FolderLock::Wait::Not);
     // A writer is at work (or no lock can be had here): a later write or start settles them.
     if (!sweeping.held()) return kept;
+    if (adopt) adoptTemporaries(path, adopt);
     // Listed under the lock: only names no live writer can be judging.
     std::vector<std::string> leftovers = hiddenNamesOf(folder, nameOf(path), kTakenOutInfix);
     if (leftovers.empty()) return kept;

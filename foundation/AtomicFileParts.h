@@ -46,6 +46,10 @@ bool sameFile(const struct stat& one, const struct stat& other);
 bool sameBytes(const std::string& one, const std::string& other);
 // Names a file system gives when it cannot trade two names or refuse to replace.
 bool cannotTradeNames(int error);
+// The regular file under the temporary name `file`, open and locked, when
+// no writer holds it (a writer holds its temporary file locked while it
+// lives, and the kernel drops the lock with the process); -1 on any doubt.
+int lockUnheldTemporary(const std::string& file);
 
 // Gives the file at `source` the first free name "<path>.<tag>-<UTC time>[-n]".
 // link() refuses to replace an existing file, unlike rename(), so an earlier
@@ -96,13 +100,9 @@ public:
             error_ = errno;
             return;
         }
-        const int tries = wait == Wait::Briefly ? kBriefWaitMilliseconds * 1000 / int(kRetryMicroseconds) : 0;
-        for (int tried = 0;; ++tried) {
-            held_ = ::flock(fd_, operation | LOCK_NB) == 0;
-            error_ = held_ ? 0 : errno;
-            if (held_ || (error_ != EWOULDBLOCK && error_ != EINTR) || tried >= tries) return;
-            ::usleep(kRetryMicroseconds);
-        }
+        held_ = wait == Wait::Briefly ? AtomicFile::lockBriefly(fd_, operation)
+                                      : ::flock(fd_, operation | LOCK_NB) == 0;
+        error_ = held_ ? 0 : errno;
     }
     ~FolderLock()
     {
@@ -134,11 +134,5 @@ private:
     bool held_ = false;
     int error_ = 0;
 };
-
-// A rename is only durable once the folder entry itself reaches the disk.
-inline bool syncFolder(const std::string& folder)
-{
-    return AtomicFile::syncFolder(folder);
-}
 
 } // namespace mw::atomic_file_parts

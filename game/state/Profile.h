@@ -112,6 +112,9 @@ public:
     // cannot be taken starts empty or afresh, and is named in `damaged`.
     [[nodiscard]] bool LoadFrom(const Value& save, std::string* refusal = nullptr,
                                 std::vector<std::string>* damaged = nullptr);
+    // Whether LoadFrom would take the save dictionary (its profile's tables
+    // decode), changing nothing: a save the load refuses is no village to load.
+    [[nodiscard]] static bool CanLoad(const Value& save);
     // The saver behind the four operations above (tests hook into its writes).
     SaveFile& saveFile();
 

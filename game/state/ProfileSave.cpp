@@ -7,7 +7,6 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
-#include "game/state/KeptFileLedger.h"
 #include "game/state/Profile.h"
 #include "game/state/SaveFile.h"
 #include "game/state/SaveNotices.h"
@@ -310,12 +309,10 @@ void tellNotWritten(SaveFile::Outcome outcome)
 }
 
 // The player hears of every file kept beside the save; once the alert is
-// up, the ledger that carries the tell across a crash lets it go.
+// dismissed, the ledger that carries the tell across a crash lets it go.
 void tellKept(const std::vector<SaveFile::KeptFile>& kept)
 {
-    if (kept.empty()) return;
     SaveNotices::sharedInstance()->othersFileKept(kept);
-    KeptFileLedger::told(kept);
 }
 
 } // namespace
@@ -367,7 +364,7 @@ bool Profile::Load()
     SaveFile& file = saveFile();
     file.waitUntilIdle();
     SaveFile::Found found = SaveFile::Found::Nothing;
-    std::optional<Value> save = file.read(nullptr, &found);
+    std::optional<Value> save = file.read(nullptr, &found, CanLoad);
     // What a crash in an earlier run's save left beside it, kept.
     tellKept(file.takeKeptFiles());
     std::string refusal;
@@ -386,8 +383,8 @@ bool Profile::Load()
     if (found == SaveFile::Found::Unreadable || found == SaveFile::Found::DamagedInPlace)
         SaveNotices::sharedInstance()->saveNotRead(false);
     if (save && !damaged.empty()) keepCopyOfPartTaken(file, damaged);
-    // Their alerts are up: the ledger that carries them across a crash lets them go.
-    KeptFileLedger::told(file.takeSetAside());
+    // Told by their own alerts, just put up: the ledger lets them go once those are dismissed.
+    SaveNotices::sharedInstance()->setAsideTold(file.takeSetAside());
     return save.has_value();
 }
 
@@ -406,7 +403,9 @@ bool Profile::KeepUnloadedSaveAside(std::string* error)
 {
     SaveFile& file = saveFile();
     file.waitUntilIdle();
-    return file.keepUnreadAside(error).has_value();
+    const bool kept = file.keepUnreadAside(error).has_value();
+    tellKept(file.takeKeptFiles());
+    return kept;
 }
 
 bool Profile::LoadFrom(const Value& save, std::string* refusal, std::vector<std::string>* damaged)
@@ -429,14 +428,41 @@ bool Profile::LoadFrom(const Value& save, std::string* refusal, std::vector<std:
     return true;
 }
 
-bool Profile::ApplySave(const Value& save, std::string& reason)
+namespace {
+
+// The profile's own tables of a save, decoded.
+struct SavedTables {
+    std::map<int32_t, Ref<Collectible>> collectibles;
+    std::map<int32_t, Ref<UpgradeItem>> upgrades;
+    std::map<int32_t, Ref<TutorialFrameDef>> tutorial;
+    std::map<int32_t, Ref<Resource>> resources;
+    std::map<int32_t, Ref<Resource>> goldPacks;
+};
+
+std::optional<SavedTables> decodeTables(const Value& save, std::string& reason)
 {
     auto collectibles = decodeTable<Collectible>(save, "collectibleDict", reason);
     auto upgrades = decodeTable<UpgradeItem>(save, "UpgradesDict", reason);
     auto tutorial = decodeTable<TutorialFrameDef>(save, "TutorialDict", reason);
     auto resources = decodeTable<Resource>(save, "resourceDict", reason);
     auto goldPacks = decodeTable<Resource>(save, "MicroResDict", reason);
-    if (!collectibles || !upgrades || !tutorial || !resources || !goldPacks) return false;
+    if (!collectibles || !upgrades || !tutorial || !resources || !goldPacks) return std::nullopt;
+    return SavedTables{std::move(*collectibles), std::move(*upgrades), std::move(*tutorial),
+                       std::move(*resources), std::move(*goldPacks)};
+}
+
+} // namespace
+
+bool Profile::CanLoad(const Value& save)
+{
+    std::string reason;
+    return decodeTables(save, reason).has_value();
+}
+
+bool Profile::ApplySave(const Value& save, std::string& reason)
+{
+    std::optional<SavedTables> tables = decodeTables(save, reason);
+    if (!tables) return false;
 
     for (const Scalar& scalar : kScalars) takeScalar(*this, scalar, save[scalar.key]);
     if (!NeedToSorry) NeedToSorry = save["NeedToSorry"].asBool();
@@ -457,11 +483,11 @@ bool Profile::ApplySave(const Value& save, std::string& reason)
     UpgradesSeenArray = fixedLength(std::move(seen), kUpgradeSlots);
     LevelsArray = integersOf(save["LevelsArray"]);
     LevelsBonusArray = integersOf(save["LevelsBonusArray"]);
-    collectibleDict = std::move(*collectibles);
-    UpgradesDict = std::move(*upgrades);
-    TutorialDict = std::move(*tutorial);
-    resourceDict = std::move(*resources);
-    MicroResDict = std::move(*goldPacks);
+    collectibleDict = std::move(tables->collectibles);
+    UpgradesDict = std::move(tables->upgrades);
+    TutorialDict = std::move(tables->tutorial);
+    resourceDict = std::move(tables->resources);
+    MicroResDict = std::move(tables->goldPacks);
     return true;
 }
 

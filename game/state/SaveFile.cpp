@@ -116,30 +116,32 @@ void refuse(std::string* error, std::string reason)
 }
 
 // What a file says of its place among the game's saves: the digest of its
-// bytes, and, when it is a whole save, the digest its check line names as
+// bytes, and, when its check line matches, the digest that line names as
 // the save it was written to replace and the letters of the trade it was
 // written to make, each as a check line writes them (empty: none).
 struct SaveLineage {
-    bool there = false;    // something stands under the name
-    bool isSave = false;   // a whole, undamaged save dictionary
+    bool loads = false; // a whole save the game loads (asked of the file at the path alone)
     std::string digest;
     std::string replaces;
     std::string trade;
 };
 
-SaveLineage lineageOf(const std::string& file)
+// The lineage of `file`; with `loads`, also whether it is a whole save
+// dictionary that `loads` takes (any, where `loads` is empty).
+SaveLineage lineageOf(const std::string& file, const SaveFile::LoadCheck* loads = nullptr)
 {
     SaveLineage lineage;
-    struct stat info {};
-    lineage.there = ::lstat(file.c_str(), &info) == 0;
     std::vector<uint8_t> bytes;
-    if (!lineage.there || !AtomicFile::read(file, bytes, nullptr, kLargestSave)) return lineage;
+    if (!AtomicFile::read(file, bytes, nullptr, kLargestSave)) return lineage;
     if (const std::optional<SaveFile::Digest> digest = SaveFile::digestOf(bytes.data(), bytes.size()))
         lineage.digest = hexOf(*digest);
-    if (const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr)) {
-        lineage.replaces = checked->replaces;
-        lineage.trade = checked->trade;
-        lineage.isSave = SaveFile::decode(bytes.data(), bytes.size()).has_value();
+    const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr);
+    if (!checked) return lineage;
+    lineage.replaces = checked->replaces;
+    lineage.trade = checked->trade;
+    if (loads) {
+        const std::optional<Value> save = SaveFile::decode(bytes.data(), bytes.size());
+        lineage.loads = save && (!*loads || (*loads)(*save));
     }
     return lineage;
 }
@@ -161,21 +163,24 @@ bool writtenBefore(const struct timespec& one, const struct timespec& other)
 // save's trade moves it to the hidden name its check line's letters make.
 // - A leftover whose check line carries the letters of its own hidden name
 //   is that save itself, which never landed (killed before its trade, or
-//   after it traded another's file back). It is superseded only when the
-//   save at the path is the one it names as replaced; else it is the
-//   player's newest village. That one goes back in place when the file at
-//   the path is no save the game can read (`mayPutBack`: at a start, before
-//   anything has read the path), or else is kept beside it.
-// - Any other leftover is a file a trade took out. It is superseded only
-//   when the save that made that trade still stands at the path (its check
-//   line carries the leftover's letters) and names that file as replaced.
+//   after it traded another's file back). At a start (`putBack` given),
+//   while the path holds no village that loads (nothing, a file that is no
+//   save, or a save `putBack` refuses), the newest of these goes back in
+//   place. Else one is spare only when the save at the path is the one it
+//   names as replaced; any other is the player's newest village, kept
+//   beside the village that loads.
+// - Any other leftover is a file a trade took out. It is spare only when
+//   the save that made that trade still stands at the path (its check line
+//   carries the leftover's letters) and names that file as replaced.
 // Nothing else vouches for anything: a file the player or another program
 // put at the path later, or another leftover, proves no leftover the game's.
 std::vector<AtomicFile::Leftover> judgeLeftovers(const std::string& atPath,
-                                                 const std::vector<std::string>& leftovers, bool mayPutBack)
+                                                 const std::vector<std::string>& leftovers,
+                                                 const SaveFile::LoadCheck* putBack)
 {
     using Leftover = AtomicFile::Leftover;
-    const SaveLineage current = lineageOf(atPath);
+    const SaveLineage current = lineageOf(atPath, putBack);
+    const bool mayPutBack = putBack && !current.loads;
     std::vector<Leftover> verdicts(leftovers.size(), Leftover::Unproven);
     std::optional<size_t> newest;
     for (size_t i = 0; i < leftovers.size(); ++i) {
@@ -183,20 +188,37 @@ std::vector<AtomicFile::Leftover> judgeLeftovers(const std::string& atPath,
         const SaveLineage leftover = lineageOf(leftovers[i]);
         if (token.empty() || leftover.digest.empty()) continue;
         if (leftover.trade == token) {
-            if (!leftover.replaces.empty() && leftover.replaces == current.digest) {
-                verdicts[i] = Leftover::Superseded;
+            if (!mayPutBack && !leftover.replaces.empty() && leftover.replaces == current.digest) {
+                verdicts[i] = Leftover::Redundant;
                 continue;
             }
             verdicts[i] = Leftover::WritersNewest;
-            if (mayPutBack && current.there && !current.isSave
+            if (mayPutBack
                 && (!newest || writtenBefore(writtenAt(leftovers[*newest]), writtenAt(leftovers[i]))))
                 newest = i;
         } else if (current.trade == token && current.replaces == leftover.digest) {
-            verdicts[i] = Leftover::Superseded;
+            verdicts[i] = Leftover::Redundant;
         }
     }
     if (newest) verdicts[*newest] = Leftover::PutBack;
     return verdicts;
+}
+
+// At a start, while the path holds no village that loads (`loads`), a whole
+// save that a writer which died left under its temporary name is the newest
+// village: it is judged as the file of its trade (AtomicFile::AdoptTemporary).
+// Beside a village that loads it never happened, and the next save's
+// clean-up removes it.
+std::string tradeOfWholeTemporary(const std::string& atPath, const std::string& temporary,
+                                  const SaveFile::LoadCheck& loads)
+{
+    std::vector<uint8_t> bytes;
+    if (!AtomicFile::read(temporary, bytes, nullptr, kLargestSave)) return std::string();
+    const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr);
+    if (!checked || !AtomicFile::isTradeToken(checked->trade)
+        || !SaveFile::decode(bytes.data(), bytes.size()).has_value() || lineageOf(atPath, &loads).loads)
+        return std::string();
+    return std::string(checked->trade);
 }
 
 // Notes a file about to be kept beside the save, to be told even across a crash.
@@ -294,25 +316,12 @@ bool SaveFile::adoptCopyFromCaches(std::string* error)
     return false;
 }
 
-std::string SaveFile::encode(const Value& dictionary, std::string* error,
-                             const std::optional<Digest>& replaces, std::string_view trade)
-{
-    if (!trade.empty() && !AtomicFile::isTradeToken(trade)) {
-        refuse(error, "the trade's letters are not " + std::to_string(kTradeTokenLength)
-                          + " letters and digits");
-        return {};
-    }
-    std::string reason;
-    std::string text = writePropertyList(dictionary, &reason);
-    if (text.empty()) {
-        refuse(error, reason);
-        return {};
-    }
-    return text + checkLine(text, replaces ? hexOf(*replaces) : std::string(), trade);
-}
+namespace {
 
-std::string SaveFile::encodeForTrade(const Value& dictionary, const std::optional<Digest>& replaces,
-                                     std::string& trade, std::string* error)
+// The save's bytes; with `trade`, for a trade whose letters are drawn from
+// the save itself (its property list and the digest it names).
+std::string encodeSave(const Value& dictionary, const std::optional<SaveFile::Digest>& replaces,
+                       std::string* trade, std::string* error)
 {
     std::string reason;
     const std::string text = writePropertyList(dictionary, &reason);
@@ -321,15 +330,30 @@ std::string SaveFile::encodeForTrade(const Value& dictionary, const std::optiona
         return {};
     }
     const std::string named = replaces ? hexOf(*replaces) : std::string();
+    if (!trade) return text + checkLine(text, named, std::string_view());
     const std::string drawnFrom = text + named;
-    const std::optional<Digest> drawn
-        = digestOf(reinterpret_cast<const uint8_t*>(drawnFrom.data()), drawnFrom.size());
+    const std::optional<SaveFile::Digest> drawn
+        = SaveFile::digestOf(reinterpret_cast<const uint8_t*>(drawnFrom.data()), drawnFrom.size());
     if (!drawn) {
         refuse(error, "no digest of the save can be made");
         return {};
     }
-    trade = AtomicFile::tradeTokenFrom(drawn->data(), drawn->size());
-    return text + checkLine(text, named, trade);
+    *trade = AtomicFile::tradeTokenFrom(drawn->data(), drawn->size());
+    return text + checkLine(text, named, *trade);
+}
+
+} // namespace
+
+std::string SaveFile::encode(const Value& dictionary, std::string* error,
+                             const std::optional<Digest>& replaces)
+{
+    return encodeSave(dictionary, replaces, nullptr, error);
+}
+
+std::string SaveFile::encodeForTrade(const Value& dictionary, const std::optional<Digest>& replaces,
+                                     std::string& trade, std::string* error)
+{
+    return encodeSave(dictionary, replaces, &trade, error);
 }
 
 std::optional<Value> SaveFile::decode(const uint8_t* data, size_t size, std::string* error)
@@ -404,7 +428,7 @@ bool SaveFile::writeNow(const SaveSnapshot& snapshot, uint64_t order, std::strin
         // place since is judged again as the new one takes its place.
         replacing.isOwn = [this](const std::string& file) { return isOwnTakenOut(file); };
         replacing.judgeLeftovers = [](const std::string& at, const std::vector<std::string>& leftovers) {
-            return judgeLeftovers(at, leftovers, false);
+            return judgeLeftovers(at, leftovers, nullptr);
         };
         replacing.noteKeep = noteOwedTell;
         replacing.lendMode = ownAtPath;
@@ -682,13 +706,16 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
         logLine("Save: the save at %s was not loaded; a new game starts beside it, and it is kept as %s "
                 "already",
                 file.c_str(), kept.c_str());
+        // Told again: the run that kept it may have ended before its alert was seen.
+        noteOwedTell(KeptFile{kept, KeptFile::Why::NotLoaded});
+        noteKept({KeptFile{kept, KeptFile::Why::NotLoaded}});
         knowCurrentFile();
         noteKeptAside(kept);
         return kept;
     }
     std::string failure;
     kept = AtomicFile::keepAside(file, unreadable_ ? "unreadable" : "unread", &failure,
-                                 AtomicFile::FailureLog::Caller);
+                                 AtomicFile::FailureLog::Caller, noteOwedTellAs(KeptFile::Why::NotLoaded));
     if (kept.empty()) {
         logLine("Save: the save at %s that was not loaded cannot be kept aside (%s); it is not written over",
                 file.c_str(), failure.c_str());
@@ -697,6 +724,7 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
     }
     logLine("Save: the save at %s was not loaded; a new game starts beside it, and it is kept as %s",
             file.c_str(), kept.c_str());
+    noteKept({KeptFile{kept, KeptFile::Why::NotLoaded}});
     // Kept under the new name, the file may now be replaced at the old one.
     knowCurrentFile();
     noteKeptAside(kept);
@@ -715,7 +743,7 @@ bool SaveFile::remove(std::string* error)
     AtomicFile::Replacing replacing;
     replacing.isOwn = [this](const std::string& taken) { return isOwnTakenOut(taken); };
     replacing.judgeLeftovers = [](const std::string& at, const std::vector<std::string>& leftovers) {
-        return judgeLeftovers(at, leftovers, false);
+        return judgeLeftovers(at, leftovers, nullptr);
     };
     replacing.noteKeep = noteOwedTell;
     replacedLink_.reset();
@@ -828,22 +856,25 @@ SaveFile::Found SaveFile::setAsideAfterRead(const std::string& why)
     return aside.empty() ? Found::DamagedInPlace : Found::Damaged;
 }
 
-std::optional<Value> SaveFile::read(std::string* error, Found* found)
+std::optional<Value> SaveFile::read(std::string* error, Found* found, const LoadCheck& loads)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
     const std::string file = path();
-    // Files kept at an earlier start or save whose alert a crash cut off.
+    // Files kept at an earlier start or save whose alert went unseen.
     noteKept(KeptFileLedger::owed());
     // Before the load, so that the save a crash took out of its place (or
     // another's file it set aside) is not left hidden while the game runs;
-    // the newest save a crash kept from its place goes back there where
-    // what stands there is no save at all.
+    // the newest save a crash left goes back in place where what stands
+    // there is no village that loads.
     noteKept(AtomicFile::settleTakenOut(
         file,
-        [](const std::string& at, const std::vector<std::string>& leftovers) {
-            return judgeLeftovers(at, leftovers, true);
+        [&loads](const std::string& at, const std::vector<std::string>& leftovers) {
+            return judgeLeftovers(at, leftovers, &loads);
         },
-        noteOwedTell));
+        noteOwedTell,
+        [&loads](const std::string& at, const std::string& temporary) {
+            return tradeOfWholeTemporary(at, temporary, loads);
+        }));
     // Taken before the read: a file changed while it is read no longer
     // matches, and is judged by the bytes that were read.
     const std::optional<FileIdentity> before = identityAtPath();

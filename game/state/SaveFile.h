@@ -121,18 +121,17 @@ public:
     static std::optional<Digest> digestOf(const uint8_t* bytes, size_t size);
 
     // Encodes a save dictionary into the file's bytes (the property list and
-    // its check line, naming the digest of the save it `replaces` and the
-    // six letters, A-Z, a-z or 0-9, of the `trade` it is written for; see
-    // AtomicFile::Replacing::tradeToken), and back. decode answers null (with
-    // the reason) for anything that is not a whole, undamaged save
-    // dictionary; a check line without the digest or the letters (earlier
-    // saves) reads as well.
+    // its check line, naming the digest of the save it `replaces`), and
+    // back. decode answers null (with the reason) for anything that is not a
+    // whole, undamaged save dictionary; a check line without the digest or
+    // the trade's letters (earlier saves) reads as well.
     [[nodiscard]] static std::string encode(const Value& dictionary, std::string* error = nullptr,
-                                            const std::optional<Digest>& replaces = std::nullopt,
-                                            std::string_view trade = {});
-    // Encodes as encode() does, for a trade whose letters are drawn from the
-    // save itself (its property list and the digest it names), so that the
-    // same save is the same file every time; they come back in `trade`.
+                                            const std::optional<Digest>& replaces = std::nullopt);
+    // Encodes as encode() does, and names in the check line the six letters
+    // (A-Z, a-z, 0-9) of the trade the save is written for (see
+    // AtomicFile::Replacing::tradeToken), drawn from the save itself (its
+    // property list and the digest it names), so that the same save is the
+    // same file every time; they come back in `trade`.
     [[nodiscard]] static std::string encodeForTrade(const Value& dictionary, const std::optional<Digest>& replaces,
                                                     std::string& trade, std::string* error = nullptr);
     [[nodiscard]] static std::optional<Value> decode(const uint8_t* data, size_t size,
@@ -155,8 +154,11 @@ public:
     // A file kept beside the save under a visible name, for the player to
     // hear of: another's (NotPutBack, PathTakenAgain), one a crash left
     // taken out that nothing proves superseded (LeftByACrash: another's, or
-    // one of the game's own), or the game's newest save, which a crash left
-    // beside another save in place (WritersNewest).
+    // one of the game's own), the game's newest save, which a crash left
+    // beside another save in place that loads (WritersNewest), a file at the
+    // path the game never loaded, kept aside for a new village or a reset
+    // (NotLoaded), or a ledger of tells owed that cannot be read
+    // (OwnUnreadable, see KeptFileLedger).
     using KeptFile = AtomicFile::KeptFile;
 
     // Writes the snapshot now, on the calling thread, after any write still
@@ -196,6 +198,10 @@ public:
     // Returns once no write is running.
     void waitUntilIdle();
 
+    // Whether the game loads a whole save's dictionary (the profile refuses
+    // one whose tables do not decode); an empty check takes any.
+    using LoadCheck = std::function<bool(const Value& save)>;
+
     // What a read found at the save's path.
     enum class Found {
         Nothing,        // no file: a new player
@@ -211,8 +217,10 @@ public:
     // also comes back in `error`; `found` (when given) says which it was.
     // Files that a write ended by a crash left taken out of the save's place
     // are settled first (AtomicFile::settleTakenOut): the game's own,
-    // superseded ones are deleted; the game's newest save goes back in place
-    // where the file there is no save; the others are kept (takeKeptFiles()).
+    // superseded ones are deleted; the game's newest save (taken out, or
+    // whole under its temporary name) goes back in place where the path
+    // holds no village that `loads` (nothing, a file that is no save, or a
+    // save it refuses); the others are kept (takeKeptFiles()).
     //
     // No write replaces a file at the save's path that this saver has not
     // read whole or written itself (one it could not read, one it never
@@ -224,7 +232,8 @@ public:
     // same bytes over it. Any other bytes make it another, of the same size
     // or not, in the same inode or not. (Its device, inode, size and change
     // time, unchanged, spare reading it again.)
-    [[nodiscard]] std::optional<Value> read(std::string* error = nullptr, Found* found = nullptr);
+    [[nodiscard]] std::optional<Value> read(std::string* error = nullptr, Found* found = nullptr,
+                                            const LoadCheck& loads = nullptr);
 
     // After a read: the save it gave holds no game that can be taken (`why`
     // says what is wrong). Moves it aside as a damaged file (Found::Damaged);
@@ -240,9 +249,10 @@ public:
     // AtomicFile::keepAside), so that the new game's save may take the
     // name. A file already kept under such a name (an earlier new game that
     // ended before its first save) keeps that one name. Returns the kept
-    // name (logged), an empty string when there was nothing to keep, or null
-    // (logged, the reason in `error`) when it could not be kept: the file
-    // then stays refused to writes.
+    // name (logged, noted in KeptFileLedger before the keep and given with
+    // takeKeptFiles() to be told), an empty string when there was nothing
+    // to keep, or null (logged, the reason in `error`) when it could not be
+    // kept: the file then stays refused to writes.
     [[nodiscard]] std::optional<std::string> keepUnreadAside(std::string* error = nullptr);
 
     // Deletes the save (a game reset), after any write still running. A

@@ -5,22 +5,19 @@
 #include <vector>
 
 #include "foundation/Shared.h"
+#include "game/state/KeptFileLedger.h"
 #include "game/state/LocalisationManager.h"
 
 namespace mw {
 
-namespace {
-
-Ref<AlertView> show(const char* head, const char* text, const std::string& after = std::string())
+Ref<AlertView> SaveNotices::show(const char* head, const std::string& text)
 {
     LocalisationManager* strings = LocalisationManager::sharedInstance();
-    auto alert = makeRef<AlertView>(strings->getValue(head), strings->getValue(text) + after, nullptr,
+    auto alert = makeRef<AlertView>(strings->getValue(head), text, this,
                                     std::vector<std::string>{strings->getValue("BUTTON_OK")});
     alert->show();
     return alert;
 }
-
-} // namespace
 
 SaveNotices* SaveNotices::sharedInstance()
 {
@@ -43,14 +40,16 @@ SaveNotices::~SaveNotices()
 void SaveNotices::saveNotRead(bool movedAside)
 {
     if (notRead_ && notRead_->isVisible()) return;
-    notRead_
-        = show("SAVE_UNREADABLE_HEAD", movedAside ? "SAVE_UNREADABLE_TEXT" : "SAVE_UNREADABLE_LEFT_TEXT");
+    LocalisationManager* strings = LocalisationManager::sharedInstance();
+    notRead_ = show("SAVE_UNREADABLE_HEAD",
+                    strings->getValue(movedAside ? "SAVE_UNREADABLE_TEXT" : "SAVE_UNREADABLE_LEFT_TEXT"));
 }
 
 void SaveNotices::oldSaveNotSetAside()
 {
     if (notWritten_ && notWritten_->isVisible()) return;
-    notWritten_ = show("SAVE_NOT_SET_ASIDE_HEAD", "SAVE_NOT_SET_ASIDE_TEXT");
+    notWritten_ = show("SAVE_NOT_SET_ASIDE_HEAD",
+                       LocalisationManager::sharedInstance()->getValue("SAVE_NOT_SET_ASIDE_TEXT"));
 }
 
 void SaveNotices::saveNotWritten(bool folderHeld)
@@ -58,7 +57,8 @@ void SaveNotices::saveNotWritten(bool folderHeld)
     // A save that keeps failing fails at every save point: once is enough
     // for the player, the log has each new reason.
     if (notWritten_) return;
-    notWritten_ = show("SAVE_FAILED_HEAD", folderHeld ? "SAVE_FOLDER_HELD_TEXT" : "SAVE_FAILED_TEXT");
+    notWritten_ = show("SAVE_FAILED_HEAD", LocalisationManager::sharedInstance()->getValue(
+                                               folderHeld ? "SAVE_FOLDER_HELD_TEXT" : "SAVE_FAILED_TEXT"));
 }
 
 void SaveNotices::partNotRead(bool copyKept)
@@ -67,14 +67,15 @@ void SaveNotices::partNotRead(bool copyKept)
     // file: the player has heard of it.
     if (partNotRead_) return;
     const char* text = copyKept ? "SAVE_PART_UNREADABLE_TEXT" : "SAVE_PART_NO_COPY_TEXT";
-    partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", text);
+    partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", LocalisationManager::sharedInstance()->getValue(text));
 }
 
 void SaveNotices::savedVillageChanged()
 {
     // Every later save point meets the same file: once is enough.
     if (changed_) return;
-    changed_ = show("SAVE_CHANGED_HEAD", "SAVE_CHANGED_TEXT");
+    changed_
+        = show("SAVE_CHANGED_HEAD", LocalisationManager::sharedInstance()->getValue("SAVE_CHANGED_TEXT"));
 }
 
 void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
@@ -94,7 +95,9 @@ void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
                                     std::pair{Why::LeftByACrash, "SAVE_LEFTOVER_KEPT_TEXT"},
                                     std::pair{Why::WritersNewest, "SAVE_NEWEST_KEPT_TEXT"},
                                     std::pair{Why::Damaged, "SAVE_UNREADABLE_TEXT"},
-                                    std::pair{Why::PartCopy, "SAVE_PART_UNREADABLE_TEXT"}}) {
+                                    std::pair{Why::PartCopy, "SAVE_PART_UNREADABLE_TEXT"},
+                                    std::pair{Why::NotLoaded, "SAVE_UNLOADED_KEPT_TEXT"},
+                                    std::pair{Why::OwnUnreadable, "SAVE_LEDGER_KEPT_TEXT"}}) {
         std::string names;
         for (const SaveFile::KeptFile& file : keptShown_) {
             if (file.why != why) continue;
@@ -104,15 +107,40 @@ void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
         }
         if (!names.empty()) message += (message.empty() ? "" : "\n\n") + strings->getValue(text) + names;
     }
-    othersFileKept_ = makeRef<AlertView>(strings->getValue("SAVE_OTHER_KEPT_HEAD"), message, nullptr,
-                                         std::vector<std::string>{strings->getValue("BUTTON_OK")});
-    othersFileKept_->show();
+    othersFileKept_ = show("SAVE_OTHER_KEPT_HEAD", message);
+}
+
+void SaveNotices::setAsideTold(const std::vector<SaveFile::KeptFile>& files)
+{
+    std::vector<SaveFile::KeptFile> untold;
+    for (const SaveFile::KeptFile& file : files) {
+        const bool moved = file.why == SaveFile::KeptFile::Why::Damaged;
+        AlertView* own = moved ? notRead_.get() : partNotRead_.get();
+        if (own && own->isVisible())
+            (moved ? movedShown_ : copiedShown_).push_back(file);
+        else
+            untold.push_back(file);
+    }
+    othersFileKept(untold);
+}
+
+void SaveNotices::alertViewClickedButtonAtIndex(AlertView& alert, int index)
+{
+    // Taken down unanswered (shown anew with more names, or at the end): not seen through.
+    if (index < 0) return;
+    std::vector<SaveFile::KeptFile>* named = &alert == othersFileKept_.get() ? &keptShown_
+                                             : &alert == notRead_.get()      ? &movedShown_
+                                             : &alert == partNotRead_.get()  ? &copiedShown_
+                                                                             : nullptr;
+    if (!named || named->empty()) return;
+    KeptFileLedger::told(std::exchange(*named, {}));
 }
 
 void SaveNotices::saveNotDeleted()
 {
     if (notDeleted_ && notDeleted_->isVisible()) return;
-    notDeleted_ = show("SAVE_NOT_DELETED_HEAD", "SAVE_NOT_DELETED_TEXT");
+    notDeleted_ = show("SAVE_NOT_DELETED_HEAD",
+                       LocalisationManager::sharedInstance()->getValue("SAVE_NOT_DELETED_TEXT"));
 }
 
 } // namespace mw

@@ -13,8 +13,11 @@ namespace mw {
 // Tells the player, in an alert in the game's own texts, when the saved
 // village could not be read or a save could not be written; the log has the
 // reasons (see SaveFile). One instance for the process: it remembers what
-// was told this session. Main thread.
-class SaveNotices {
+// was told this session. The files an alert names are crossed off the
+// ledger of tells owed (KeptFileLedger) once the player dismisses it, not
+// before: one whose alert went unseen (the game ended first) is told again
+// at the next start. Main thread.
+class SaveNotices : public AlertViewDelegate {
 public:
     // The one instance, made on first use.
     static SaveNotices* sharedInstance();
@@ -22,7 +25,7 @@ public:
     // next access makes a fresh one, which has told nothing yet.
     static void purgeSharedInstance();
     SaveNotices() = default;
-    ~SaveNotices();
+    ~SaveNotices() override;
     SaveNotices(const SaveNotices&) = delete;
     SaveNotices& operator=(const SaveNotices&) = delete;
 
@@ -66,11 +69,19 @@ public:
     // ("SAVE_NEWEST_KEPT_TEXT"); or, told late (a crash cut off their own
     // alert, or a later save made the copy), a damaged save moved aside
     // ("SAVE_UNREADABLE_TEXT") or a copy of a save taken in part
-    // ("SAVE_PART_UNREADABLE_TEXT"). Shows "SAVE_OTHER_KEPT_HEAD" with each
+    // ("SAVE_PART_UNREADABLE_TEXT"); a file in the save's place the game
+    // never loaded, kept aside for a new village or a reset
+    // ("SAVE_UNLOADED_KEPT_TEXT"); or the game's ledger of these tells,
+    // which it could not read ("SAVE_LEDGER_KEPT_TEXT"). Shows "SAVE_OTHER_KEPT_HEAD" with each
     // text that applies, followed by the names (without their folder). Each
     // time, as each is another file; an alert still on screen is shown anew
     // with the new names added to its own, so that none goes untold.
     void othersFileKept(const std::vector<SaveFile::KeptFile>& kept);
+    // Files moved aside as damaged or copied aside as taken in part, once
+    // their own alert (saveNotRead(true), partNotRead(true)) is up: each is
+    // crossed off with that alert, or, where it is not on screen (told
+    // earlier this session), told with othersFileKept.
+    void setAsideTold(const std::vector<SaveFile::KeptFile>& files);
     // A game reset could not delete the save, which stays as it was; a new
     // game does not write over it. Shows "SAVE_NOT_DELETED_HEAD" /
     // "SAVE_NOT_DELETED_TEXT", unless that alert is still on screen.
@@ -84,7 +95,12 @@ public:
     AlertView* changedAlert() const { return changed_.get(); }
     AlertView* othersFileKeptAlert() const { return othersFileKept_.get(); }
 
+    void alertViewClickedButtonAtIndex(AlertView& alert, int index) override;
+
 private:
+    // Puts up an alert of which this hears the answer.
+    Ref<AlertView> show(const char* head, const std::string& text);
+
     Ref<AlertView> notRead_;
     Ref<AlertView> notWritten_;
     Ref<AlertView> partNotRead_;
@@ -93,6 +109,9 @@ private:
     Ref<AlertView> othersFileKept_;
     // The files othersFileKept_ names.
     std::vector<SaveFile::KeptFile> keptShown_;
+    // The files notRead_ and partNotRead_ name, as moved or copied aside.
+    std::vector<SaveFile::KeptFile> movedShown_;
+    std::vector<SaveFile::KeptFile> copiedShown_;
 };
 
 } // namespace mw

@@ -963,7 +963,7 @@ TEST(AtomicFileTest, SettlingLeftoversDoesWhatTheJudgeFindsAndNotesEveryKeepFirs
     const Row rows[] = {
         {"a save in place",
          "current",
-         {{"older, own", Leftover::Superseded},
+         {{"older, own", Leftover::Redundant},
           {"another's", Leftover::Unproven},
           {"current", Leftover::Unproven},
           {"newest", Leftover::WritersNewest}},

@@ -382,7 +382,7 @@ def check_fits(table, fits, frame_pictures):
                 "SAVE_PART_NO_COPY_TEXT", "SAVE_FAILED_TEXT", "SAVE_NOT_SET_ASIDE_TEXT",
                 "SAVE_NOT_DELETED_TEXT", "SAVE_CHANGED_TEXT", "SAVE_OTHER_KEPT_TEXT",
                 "SAVE_OTHERS_KEPT_TEXT", "SAVE_LEFTOVER_KEPT_TEXT", "SAVE_NEWEST_KEPT_TEXT",
-                "SAVE_FOLDER_HELD_TEXT"):
+                "SAVE_FOLDER_HELD_TEXT", "SAVE_UNLOADED_KEPT_TEXT", "SAVE_LEDGER_KEPT_TEXT"):
         c(key, REGULAR, 14, 238, 150)
     # Main menu plates and the store.
     for key in ("WELCOME_TEXT", "MM_CONTINUE", "MM_NEW_GAME", "MM_OPTIONS"):

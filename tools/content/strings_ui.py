@@ -108,6 +108,20 @@ SAVE_ALERTS = {
                               "liegt daneben als:",
                               "Gra została przerwana podczas zapisywania osady, a na jej miejscu jest teraz "
                               "inny zapis, który został wczytany. Twój najnowszy postęp leży obok jako:"),
+    "SAVE_UNLOADED_KEPT_TEXT": ("A file stood in your saved village's place that the game had not "
+                                "loaded. It is not written over or deleted, and is kept under the name:",
+                                "An der Stelle deines gespeicherten Dorfes lag eine Datei, die das Spiel "
+                                "nicht geladen hatte. Sie wird weder überschrieben noch gelöscht und liegt "
+                                "nun als:",
+                                "W miejscu zapisu osady był plik, którego gra nie wczytała. Nie zostaje "
+                                "nadpisany ani usunięty i leży teraz jako:"),
+    "SAVE_LEDGER_KEPT_TEXT": ("The game's list of files to tell you about could not be read. A new list is "
+                              "begun, and the old one is kept beside your saved village as:",
+                              "Die Liste der Dateien, von denen dir das Spiel berichten wollte, war nicht "
+                              "lesbar. Eine neue Liste wird begonnen, und die alte liegt neben deinem Dorf "
+                              "als:",
+                              "Nie udało się odczytać listy plików, o których gra miała cię powiadomić. "
+                              "Gra zaczyna nową listę, a stara leży obok zapisu osady jako:"),
     "SAVE_FOLDER_HELD_TEXT": ("Your village could not be saved: another program or another copy of the game "
                               "is using the folder of your save. Your last save is kept, and the game tries "
                               "again at the next save.",

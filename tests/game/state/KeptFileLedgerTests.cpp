@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +18,10 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "game/state/KeptFileLedger.h"
+#include "game/state/SaveFile.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WithinDeadline.h"
 
 namespace mw {
 namespace {
@@ -68,12 +75,17 @@ TEST_F(KeptFileLedgerTest, OwedFilesComeBackUntilTheyAreToldOrGone)
 }
 
 // A ledger of lines the game never wrote (damage, a line a crash cut short,
-// names that lead out of the folder, a ledger far too large) is read for
-// what it holds that makes sense, and never crashes the game; a line cut
-// short spoils no note written after it.
+// names that lead out of the folder, names of files the game keeps no file
+// under: the save, the settings, a hidden leftover) is read for what it
+// holds that makes sense, and never crashes the game; a line cut short
+// spoils no note written after it.
 TEST_F(KeptFileLedgerTest, LinesItCannotMakeOutArePassedOver)
 {
     const Kept kept = keep("supersave.plist.unread-20261212T000000Z", Why::LeftByACrash);
+    for (const char* live : {"supersave.plist", "UserDefaults.plist", ".supersave.plist.out-AbCd12",
+                             "supersave.plist.unread-2026121T000000Z",
+                             "supersave.plist.unread-20261212T000000Z-x"})
+        (void)keep(live, Why::LeftByACrash);
     struct Row {
         const char* name;
         std::string text;
@@ -89,7 +101,11 @@ TEST_F(KeptFileLedgerTest, LinesItCannotMakeOutArePassedOver)
          false},
         {"an unknown verb and bytes", std::string("forget\tall\n\xff\xfe\x00\x01\n", 16) + line, true},
         {"crossed off", line + "told\tsupersave.plist.unread-20261212T000000Z\n", false},
-        {"far too large", line + std::string(size_t(2) << 20, 'x') + "\n", false},
+        {"the save itself", "owed\tleft-by-a-crash\tsupersave.plist\n", false},
+        {"the settings", "owed\tnot-loaded\tUserDefaults.plist\n", false},
+        {"a hidden leftover", "owed\twriters-newest\t.supersave.plist.out-AbCd12\n", false},
+        {"a time cut short", "owed\tdamaged\tsupersave.plist.unread-2026121T000000Z\n", false},
+        {"a counter that is none", "owed\tdamaged\tsupersave.plist.unread-20261212T000000Z-x\n", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -122,6 +138,134 @@ TEST_F(KeptFileLedgerTest, SomethingElseInItsPlaceIsLeftAlone)
         EXPECT_EQ(TempDir::readText(elsewhere), "not the game's");
         std::filesystem::remove(KeptFileLedger::path());
     }
+}
+
+// A ledger far larger than any the game writes cannot be read: it is kept
+// beside the save under a visible name, owed a tell as such, and a new
+// ledger begun, so that later notes outlast a kill again. A start killed
+// after it kept the old one, before it began the new one, keeps the same
+// name at the next.
+TEST_F(KeptFileLedgerTest, ALedgerTooLargeIsKeptAsideToldAndANewOneBegun)
+{
+    const std::string huge = std::string(size_t(2) << 20, 'x') + "\n";
+    for (const bool keptAlready : {false, true}) {
+        SCOPED_TRACE(keptAlready ? "kept already by a start killed before the new ledger" : "first found");
+        TempDir::writeText(KeptFileLedger::path(), huge);
+        const std::string earlier = Paths::documentsPath("supersave.plist.untold-20261212T000000Z");
+        if (keptAlready) ASSERT_EQ(::link(KeptFileLedger::path().c_str(), earlier.c_str()), 0);
+        ScopedLogCapture log;
+        const std::vector<Kept> owed = KeptFileLedger::owed();
+        ASSERT_EQ(owed.size(), 1u);
+        EXPECT_EQ(owed[0].why, Why::OwnUnreadable);
+        if (keptAlready) EXPECT_EQ(owed[0].name, earlier);
+        EXPECT_EQ(TempDir::readText(owed[0].name), huge);
+        EXPECT_TRUE(ledgerThere());
+        EXPECT_LT(std::filesystem::file_size(KeptFileLedger::path()), 200u) << "no new ledger was begun";
+
+        const Kept later = keep("supersave.plist.unread-20261212T000001Z", Why::LeftByACrash);
+        ASSERT_TRUE(KeptFileLedger::owe(later));
+        EXPECT_EQ(KeptFileLedger::owed(), (std::vector<Kept>{owed[0], later}));
+        KeptFileLedger::told({owed[0], later});
+        EXPECT_FALSE(ledgerThere());
+        std::filesystem::remove(owed[0].name);
+        std::filesystem::remove(later.name);
+    }
+}
+
+// Reading the ledger costs time in proportion to its length: one of the
+// largest the game reads, each line a note of a name of its own, takes not
+// much longer than one as long whose notes all name one file.
+TEST_F(KeptFileLedgerTest, ALedgerOfManyNamesIsReadInTimeOfItsLength)
+{
+    auto ledgerOf = [](bool distinct) {
+        std::string text;
+        for (int i = 0; text.size() < (size_t(1) << 20) - 128; ++i) {
+            char name[64];
+            const int n = distinct ? i : 0;
+            std::snprintf(name, sizeof name, "supersave.plist.unread-2026%02d%02dT%06dZ", 1 + n / 28 % 12,
+                          1 + n % 28, n / 336);
+            text += std::string("owed\tleft-by-a-crash\t") + name + "\n";
+        }
+        return text;
+    };
+    auto fastest = [&](bool distinct) {
+        const std::string text = ledgerOf(distinct);
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int run = 0; run < 3; ++run) {
+            TempDir::writeText(KeptFileLedger::path(), text);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(KeptFileLedger::owed().empty());
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+        }
+        return std::chrono::duration<double>(best).count();
+    };
+    const double oneName = fastest(false);
+    const double manyNames = fastest(true);
+    std::printf("a ledger of 1 MiB: %.1f ms with one name, %.1f ms with a name a line\n", 1e3 * oneName,
+                1e3 * manyNames);
+    // A note compared with every note before it took thirty times as long and more.
+    EXPECT_LT(manyNames, 20 * oneName + 0.5);
+}
+
+// A note made while another is crossed off is not dropped before its file
+// lands: the tell of A, from inside the keep of B, between B's note and its
+// link (as the alert on the main thread may come while a save keeps a file),
+// finds B's file not there yet, and leaves B owed.
+TEST_F(KeptFileLedgerTest, ANoteIsNotDroppedBeforeItsFileLands)
+{
+    const Kept a = keep("supersave.plist.unread-20261212T000000Z", Why::LeftByACrash);
+    ASSERT_TRUE(KeptFileLedger::owe(a));
+    TempDir::writeText(SaveFile::path(), "another program's file");
+    std::string b;
+    const std::string kept
+        = AtomicFile::keepAside(SaveFile::path(), "unread", nullptr, AtomicFile::FailureLog::Line,
+                                [&](const std::string& name) {
+                                    b = name;
+                                    EXPECT_TRUE(KeptFileLedger::owe(Kept{name, Why::NotLoaded}));
+                                    KeptFileLedger::told({a});
+                                });
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept, b);
+    EXPECT_EQ(KeptFileLedger::owed(), (std::vector<Kept>{Kept{kept, Why::NotLoaded}}));
+}
+
+// Another process that holds the ledger's lock (a second copy of the game
+// stopped while it notes) stalls no call for more than a frame or two: a
+// note is not made (its keep is told in the run), nothing is read, and
+// nothing crossed off; once the lock is free, what was owed is still owed.
+TEST_F(KeptFileLedgerTest, ALedgerAnotherProcessHoldsStallsNoCall)
+{
+    const Kept owed = keep("supersave.plist.unread-20261212T000000Z", Why::LeftByACrash);
+    ASSERT_TRUE(KeptFileLedger::owe(owed));
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(KeptFileLedger::path().c_str(), O_RDWR | O_CLOEXEC);
+        char ready = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(held[1], &ready, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(::read(held[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    const Kept other = keep("supersave.plist.unread-20261212T000001Z", Why::NotPutBack);
+    const auto start = std::chrono::steady_clock::now();
+    test::withinDeadline(
+        [&] {
+            EXPECT_FALSE(KeptFileLedger::owe(other));
+            EXPECT_TRUE(KeptFileLedger::owed().empty());
+            KeptFileLedger::told({owed});
+        },
+        [&] { ::kill(holder, SIGKILL); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ::close(held[0]);
+    ::close(held[1]);
+    EXPECT_EQ(KeptFileLedger::owed(), (std::vector<Kept>{owed}));
 }
 
 // Two processes noting at once (two copies of the game on one folder) lose

@@ -45,6 +45,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPermissionChecks.h"
+#include "tests/support/WithinDeadline.h"
 
 namespace mw {
 namespace {
@@ -57,6 +58,8 @@ protected:
     // which with no table would all read "NO STRING", right key or wrong.
     SaveFileTest()
     {
+        // What an earlier test's alerts name is none of this one's.
+        SaveNotices::purgeSharedInstance();
         LocalisationManager::sharedInstance()->parseCSVData(
             test::TempDir::readText(test::sourceTreePath("resources/stringdb.csv")));
     }
@@ -1339,10 +1342,12 @@ TEST_F(SaveFileTest, AFilePutInPlaceWhileTheGameSavesIsKept)
 // a trade took out of the save's place.
 std::vector<std::string> hiddenBesideTheSave()
 {
+    // The ledger of tells owed stays until the player has dismissed the alert.
+    const std::string ledger = std::filesystem::path(KeptFileLedger::path()).filename().string();
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Paths::documentsDirectory())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".supersave.plist", 0) == 0) names.push_back(name);
+        if (name.rfind(".supersave.plist", 0) == 0 && name != ledger) names.push_back(name);
     }
     return names;
 }
@@ -1854,21 +1859,23 @@ TEST_F(SaveFileTest, TheCheckLineNamesTheSaveItReplacesAndRefusesAnyDamage)
     struct Row {
         const char* name;
         std::optional<SaveFile::Digest> replaces;
-        const char* trade;
+        bool forTrade;
     };
-    const Row rows[] = {{"as earlier saves were", std::nullopt, ""},
-                        {"naming the save it replaces", digest, ""},
-                        {"naming the save it replaces and its trade", digest, "Ab12Cd"},
-                        {"naming its trade alone (a first save)", std::nullopt, "zZ09aA"}};
+    const Row rows[] = {{"as earlier saves were", std::nullopt, false},
+                        {"naming the save it replaces", digest, false},
+                        {"naming the save it replaces and its trade", digest, true},
+                        {"naming its trade alone (a first save)", std::nullopt, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::optional<SaveFile::Digest>& replaces = row.replaces;
-        const std::string bytes = SaveFile::encode(dictionary, nullptr, replaces, row.trade);
+        std::string trade;
+        const std::string bytes = row.forTrade ? SaveFile::encodeForTrade(dictionary, replaces, trade)
+                                               : SaveFile::encode(dictionary, nullptr, replaces);
         const size_t line = bytes.rfind("<!--");
         ASSERT_NE(line, std::string::npos);
         EXPECT_EQ(bytes.find(" replaces=", line) != std::string::npos, replaces.has_value());
-        EXPECT_EQ(bytes.find(std::string(" trade=") + row.trade + " -->", line) != std::string::npos,
-                  *row.trade != 0);
+        EXPECT_EQ(AtomicFile::isTradeToken(trade), row.forTrade) << trade;
+        EXPECT_EQ(bytes.find(" trade=" + trade + " -->", line) != std::string::npos, row.forTrade);
         const auto decoded = SaveFile::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, dictionary);
@@ -1894,12 +1901,6 @@ TEST_F(SaveFileTest, TheCheckLineNamesTheSaveItReplacesAndRefusesAnyDamage)
     EXPECT_TRUE(SaveFile::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).has_value());
     (void)SaveFile::encodeForTrade(dictionary, std::nullopt, other);
     EXPECT_NE(other, trade);
-    // Letters that could end the comment, or of another length, are refused.
-    for (const char* trade : {"-->!!!", "Ab12C", "Ab12Cd7"}) {
-        std::string error;
-        EXPECT_EQ(SaveFile::encode(dictionary, &error, digest, trade), "") << trade;
-        EXPECT_FALSE(error.empty()) << trade;
-    }
 }
 
 // A file another program puts in the save's place while a reset runs (after
@@ -1976,6 +1977,8 @@ protected:
         SaveNotices::purgeSharedInstance();
         return profile().Load();
     }
+
+    void sweepStartsKilledWhileTheyKeep(bool hugeLedger);
 };
 
 // A file the player (or another program) moves into the save's place after
@@ -2048,26 +2051,36 @@ TEST_F(CrashLeftoverTest, TwoCopiesKilledInTheirTradesLeaveThePlayersBackupKept)
     EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
 }
 
-// A game killed in a save that found another program's file in its place,
-// right before its trade or after it traded that file back, leaves its
-// newest save taken out. Where that file is no save the game can read, the
-// next start puts the newest save back and loads it, and keeps that file
-// beside it and tells it; where it is a save (a backup the player put
-// back), it stays and loads, and the newest save is kept and told as the
-// player's latest progress. Nothing hidden is left, and the saves after
-// land.
-TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
+// A game killed in a save leaves its newest save beside the save's place:
+// taken out (killed right before its trade, or after it traded another
+// program's file back), or whole under its temporary name (killed before it
+// left it). Whenever the path then holds no village that loads (nothing,
+// the player having moved the save away; a file that is no save; a whole
+// save the load refuses), the next start puts the newest save back in place
+// and loads it, and keeps what stood there beside it and tells it; where a
+// save that loads stands there (a backup the player put back), it stays and
+// loads, and the newest save is kept and told as the player's latest
+// progress. No alert speaks of a village loaded that is not, nothing hidden
+// is left, and the saves after land.
+TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAnythingThatDoesNotLoad)
 {
+    enum class AtPath { NoSave, Backup, Refused, Nothing };
+    enum class Kill { AfterTradeBack, BeforeTrade, BeforeLeavingItsTemporaryName };
     struct Row {
         const char* name;
-        bool backup;          // else a file that is no save
-        bool afterTradeBack;  // else right before the trade
+        AtPath atPath;
+        Kill kill;
     };
     const Row rows[] = {
-        {"no save, killed after the trade back", false, true},
-        {"no save, killed right before the trade", false, false},
-        {"a backup, killed after the trade back", true, true},
-        {"a backup, killed right before the trade", true, false},
+        {"no save, killed after the trade back", AtPath::NoSave, Kill::AfterTradeBack},
+        {"no save, killed right before the trade", AtPath::NoSave, Kill::BeforeTrade},
+        {"a backup, killed after the trade back", AtPath::Backup, Kill::AfterTradeBack},
+        {"a backup, killed right before the trade", AtPath::Backup, Kill::BeforeTrade},
+        {"nothing, the save moved away after a kill right before the trade", AtPath::Nothing,
+         Kill::BeforeTrade},
+        {"a save the load refuses, killed right before the trade", AtPath::Refused, Kill::BeforeTrade},
+        {"no save, killed before the save left its temporary name", AtPath::NoSave,
+         Kill::BeforeLeavingItsTemporaryName},
     };
     const uint32_t kill = SECCOMP_RET_KILL_PROCESS;
     for (const Row& row : rows) {
@@ -2077,38 +2090,52 @@ TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
         SaveNotices::purgeSharedInstance();
         const std::vector<uint8_t> backup = saveBackupThenGame();
         ASSERT_FALSE(backup.empty());
-        const std::vector<uint8_t> theirs
-            = row.backup ? backup : bytesOfText("a note another program keeps here");
+        std::vector<uint8_t> theirs = bytesOfText("a note another program keeps here");
+        if (row.atPath == AtPath::Backup) theirs = backup;
+        if (row.atPath == AtPath::Refused) {
+            Value refused = savedNow();
+            const std::string notAnArchive = "not an archive";
+            refused.set("UpgradesDict", Value(Value::Bytes(notAnArchive.begin(), notAnArchive.end())));
+            theirs = bytesOfText(SaveFile::encode(refused));
+        }
         const test::ChildAnswer child = test::answerOfChild([&] {
             std::string why;
-            const std::vector<test::CallRule> killAt = row.afterTradeBack
-                ? std::vector<test::CallRule> {{__NR_unlink, -1, 0, true, kill},
-                                               {__NR_unlinkat, -1, 0, true, kill}}
-                : std::vector<test::CallRule> {{__NR_renameat2, 4, RENAME_EXCHANGE, true, kill}};
+            std::vector<test::CallRule> killAt;
+            if (row.kill == Kill::AfterTradeBack)
+                killAt = {{__NR_unlink, -1, 0, true, kill}, {__NR_unlinkat, -1, 0, true, kill}};
+            else if (row.kill == Kill::BeforeTrade)
+                killAt = {{__NR_renameat2, 4, RENAME_EXCHANGE, true, kill}};
+            else
+                killAt = {{__NR_renameat2, 4, RENAME_NOREPLACE, true, kill}};
             if (test::filterCalls(killAt, 0, why) < 0) return "skip: " + why;
-            profile().saveFile().setWriteHookForTesting([&] { renameIn(theirs); });
+            if (row.atPath != AtPath::Nothing)
+                profile().saveFile().setWriteHookForTesting([&] { renameIn(theirs); });
             profile().GoldCount = 9999;
             (void)profile().SaveData();
             return std::string("the save ended unkilled");
         });
         if (child.skipped()) GTEST_SKIP() << child.said;
         ASSERT_TRUE(child.crashed()) << child.said;
-        ASSERT_EQ(hiddenBesideTheSave().size(), 1u);
+        if (row.atPath == AtPath::Nothing)
+            std::filesystem::rename(SaveFile::path(), Paths::documentsPath("moved-away.plist"));
 
         ASSERT_TRUE(start());
-        EXPECT_EQ(profile().GoldCount, row.backup ? 1234 : 9999);
+        EXPECT_EQ(profile().GoldCount, row.atPath == AtPath::Backup ? 1234 : 9999);
         const std::vector<std::string> kept = keptSaves("unread");
-        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
-        const std::vector<uint8_t> keptBytes = bytesOf(Paths::documentsPath(kept[0]));
-        if (row.backup) {
-            EXPECT_TRUE(isSaveOfGold(keptBytes, 9999)) << "the newest save is not kept whole";
-        } else {
-            EXPECT_TRUE(keptBytes == theirs);
-            EXPECT_EQ(SaveNotices::sharedInstance()->notReadAlert(), nullptr);
-            EXPECT_TRUE(setAside().empty()) << ::testing::PrintToString(setAside());
+        ASSERT_EQ(kept.size(), row.atPath == AtPath::Nothing ? 0u : 1u)
+            << ::testing::PrintToString(keptSaves());
+        if (row.atPath == AtPath::Backup) {
+            EXPECT_TRUE(isSaveOfGold(bytesOf(Paths::documentsPath(kept[0])), 9999))
+                << "the newest save is not kept whole";
+        } else if (!kept.empty()) {
+            EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
         }
-        EXPECT_EQ(toldKept(),
-                  keptFilesText(row.backup ? "SAVE_NEWEST_KEPT_TEXT" : "SAVE_OTHER_KEPT_TEXT", kept));
+        EXPECT_EQ(SaveNotices::sharedInstance()->notReadAlert(), nullptr);
+        EXPECT_TRUE(setAside().empty()) << ::testing::PrintToString(setAside());
+        EXPECT_EQ(toldKept(), row.atPath == AtPath::Nothing ? std::string()
+                              : keptFilesText(row.atPath == AtPath::Backup ? "SAVE_NEWEST_KEPT_TEXT"
+                                                                          : "SAVE_OTHER_KEPT_TEXT",
+                                              kept));
         EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
 
         profile().GoldCount = 1;
@@ -2116,30 +2143,24 @@ TEST_F(CrashLeftoverTest, TheNewestSaveGoesBackInPlaceOfAFileThatIsNoSave)
         profile().GoldCount = 2;
         EXPECT_TRUE(profile().SaveData());
         EXPECT_TRUE(savedGold(2));
-        EXPECT_EQ(keptSaves(), kept);
+        EXPECT_EQ(keptSaves("unread"), kept);
     }
 }
 
-// What a start killed in a child process left beside the save.
+// What a start killed in a child process left beside the save. No alert of
+// it was dismissed, so nothing it kept is crossed off its ledger: the next
+// start tells all of it.
 struct KilledStart {
     bool killed = false;     // else it ran to its end
     bool ledgerLeft = false; // the ledger of tells still owed is there
-    std::string ledger;      // and holds this
-    // Whether that start told the player of the file kept as `name` (no
-    // folder) before it died: it crosses a file off its ledger (and drops
-    // the ledger) only once its alert is up.
-    bool told(const std::string& name) const
-    {
-        return std::filesystem::exists(Paths::documentsPath(name))
-               && (!ledgerLeft || ledger.find("told\t" + name) != std::string::npos);
-    }
 };
 
 // Lays `folder` (names beside the save and their bytes) in place of every
 // file of the save's, then runs a start in a child killed before its n-th
-// step (each rename, link, unlink and flush), for n = 1, 2, ... until one
-// runs to its end; after each, `check` makes the next start and judges it.
-// The number of kills.
+// step (each rename, link, unlink and flush: a kill before a flush falls
+// right after the write it flushes), for n = 1, 2, ... until one runs to its
+// end; after each, `check` makes the next start and judges it. The number
+// of kills.
 int sweepKilledStarts(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& folder,
                       const std::function<void(const KilledStart&)>& check)
 {
@@ -2168,7 +2189,6 @@ int sweepKilledStarts(const std::vector<std::pair<std::string, std::vector<uint8
         left.killed = child.crashed();
         EXPECT_TRUE(left.killed || child.endedClean()) << child.said;
         left.ledgerLeft = std::filesystem::exists(KeptFileLedger::path());
-        if (left.ledgerLeft) left.ledger = test::TempDir::readText(KeptFileLedger::path());
         check(left);
         if (!left.killed || ::testing::Test::HasFatalFailure()) return nth - 1;
     }
@@ -2176,12 +2196,24 @@ int sweepKilledStarts(const std::vector<std::pair<std::string, std::vector<uint8
     return 0;
 }
 
-// A start killed before any step of its settling tells, by the next clean
-// start at the latest, every file it kept; among those kills, one right
-// after the start dropped the hidden name of the file it kept, before its
-// alert. The game's own superseded leftover is never kept, and nothing
-// hidden is left.
+// A start killed before any step of its settling tells, at the next start,
+// every file it kept; among those kills, one right after the start dropped
+// the hidden name of the file it kept, before its alert. The game's own
+// superseded leftover is never kept, and nothing hidden is left. Beside a
+// ledger too large to read, which the start keeps aside and tells as well,
+// the same holds: the notes of the keeps go to a new ledger.
 TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
+{
+    for (const bool hugeLedger : {false, true}) {
+        SCOPED_TRACE(hugeLedger ? "beside a ledger too large to read" : "beside no ledger");
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        sweepStartsKilledWhileTheyKeep(hugeLedger);
+    }
+}
+
+void CrashLeftoverTest::sweepStartsKilledWhileTheyKeep(bool hugeLedger)
 {
     startNewGame();
     const std::vector<uint8_t> last = saved(3);
@@ -2201,6 +2233,8 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
     folder.emplace_back("supersave.plist", inPlace);
     ASSERT_EQ(folder.size(), 3u);
     ASSERT_FALSE(takenOut.empty());
+    const std::string huge = std::string(size_t(2) << 20, 'x') + "\n";
+    if (hugeLedger) folder.emplace_back(".supersave.plist.untold", bytesOfText(huge));
 
     bool killedBetweenTheDropAndTheAlert = false;
     const int kills = sweepKilledStarts(folder, [&](const KilledStart& left) {
@@ -2210,8 +2244,15 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItKeptAtTheNextStart)
         const std::vector<std::string> kept = keptSaves("unread");
         ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
         EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
-        const bool toldNow = toldKept() == keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept);
-        EXPECT_TRUE(toldNow || !left.killed || left.told(kept[0])) << "told: " << toldKept();
+        std::string told = keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept);
+        if (hugeLedger) {
+            const std::vector<std::string> ledgers = keptSaves("untold");
+            ASSERT_EQ(ledgers.size(), 1u) << ::testing::PrintToString(keptSaves());
+            EXPECT_EQ(test::TempDir::readText(Paths::documentsPath(ledgers[0])), huge);
+            told += "\n\n" + keptFilesText("SAVE_LEDGER_KEPT_TEXT", ledgers);
+        }
+        const bool toldNow = toldKept() == told;
+        EXPECT_TRUE(toldNow) << "told: " << toldKept();
         EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
         killedBetweenTheDropAndTheAlert
             = killedBetweenTheDropAndTheAlert || (left.killed && hiddenDropped && left.ledgerLeft && toldNow);
@@ -2263,7 +2304,7 @@ TEST_F(CrashLeftoverTest, AStartKilledAtAnyStepTellsWhatItSetAsideAtTheNextStart
             const bool toldByItsAlert = before.empty() && own
                                         && own->message == LocalisationManager::sharedInstance()->getValue(row.text);
             const bool toldAsKept = toldKept() == keptFilesText(row.text, kept);
-            EXPECT_TRUE(toldByItsAlert || toldAsKept || !left.killed || left.told(kept[0]))
+            EXPECT_TRUE(toldByItsAlert || toldAsKept)
                 << "told: " << toldKept() << " / " << (own ? own->message : "nothing");
             // A temporary file a killed copy left goes with the next save.
             if (row.loads) EXPECT_TRUE(profile().SaveData());
@@ -2369,6 +2410,151 @@ TEST_F(CrashLeftoverTest, AFileKeptWhenThePathIsTakenTwiceIsTold)
         EXPECT_FALSE(bytesOf(SaveFile::path()) == keptBytes);
         EXPECT_EQ(child.said, keptFilesText("SAVE_OTHERS_KEPT_TEXT", kept));
         EXPECT_TRUE(hiddenBesideTheSave().empty()) << ::testing::PrintToString(hiddenBesideTheSave());
+    }
+}
+
+// A name kept beside the save is crossed off its ledger only once the player
+// has dismissed the alert that names it: a game that ends before that (the
+// alert put up and never seen) tells it again at the next start, and once
+// dismissed it is told no more. So for a file a start keeps, one the save
+// at the quit keeps (another program's file under the very letters of that
+// save's trade), and a damaged save a start moves aside.
+TEST_F(CrashLeftoverTest, AKeptNameIsCrossedOffOnlyOnceThePlayerDismissedItsAlert)
+{
+    enum class Kept { AtAStart, ByTheSaveAtTheQuit, DamagedAtAStart };
+    struct Row {
+        const char* name;
+        Kept kept;
+        const char* kind; // the kept name begins "supersave.plist.<kind>-"
+        const char* text;
+    };
+    const Row rows[] = {
+        {"another's leftover kept at a start", Kept::AtAStart, "unread", "SAVE_LEFTOVER_KEPT_TEXT"},
+        {"another's file kept by the save at the quit", Kept::ByTheSaveAtTheQuit, "unread",
+         "SAVE_LEFTOVER_KEPT_TEXT"},
+        {"a damaged save moved aside at a start", Kept::DamagedAtAStart, "corrupt", "SAVE_UNREADABLE_TEXT"},
+    };
+    const std::vector<uint8_t> theirs = bytesOfText("another program's notes");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        startNewGame();
+        const std::vector<uint8_t> last = saved(3);
+        AlertView* alert = nullptr;
+        if (row.kept == Kept::AtAStart) {
+            test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-AbCd12"),
+                                     "another program's notes");
+            ASSERT_TRUE(start());
+            alert = SaveNotices::sharedInstance()->othersFileKeptAlert();
+        } else if (row.kept == Kept::ByTheSaveAtTheQuit) {
+            std::string trade;
+            (void)saveOf(4, last, &trade);
+            test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-" + trade),
+                                     "another program's notes");
+            EXPECT_TRUE(profile().SaveData());
+            alert = SaveNotices::sharedInstance()->othersFileKeptAlert();
+        } else {
+            test::TempDir::writeText(SaveFile::path(), "not a save");
+            EXPECT_FALSE(start());
+            alert = SaveNotices::sharedInstance()->notReadAlert();
+        }
+        ASSERT_NE(alert, nullptr);
+        const std::vector<std::string> kept = keptSaves(row.kind);
+        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+        if (row.kept != Kept::DamagedAtAStart) EXPECT_EQ(alert->message, keptFilesText(row.text, kept));
+
+        // The game ends with the alert up, unseen; the next start tells it again.
+        (void)start();
+        EXPECT_EQ(toldKept(), keptFilesText(row.text, kept));
+        EXPECT_TRUE(std::filesystem::exists(KeptFileLedger::path()));
+        // Seen and dismissed: told no more, and the ledger goes.
+        AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+        ASSERT_NE(told, nullptr);
+        told->dismissWithClickedButtonIndex(0);
+        EXPECT_FALSE(std::filesystem::exists(KeptFileLedger::path()));
+        (void)start();
+        EXPECT_EQ(toldKept(), "");
+        EXPECT_EQ(keptSaves(row.kind), kept);
+    }
+}
+
+// A start while another process holds the ledger's lock (a second copy of
+// the game stopped while it noted a file) loads the village without
+// waiting for it: the file this start keeps is told in this run all the
+// same, and what the ledger owed stays owed, told at a later start.
+TEST_F(CrashLeftoverTest, AStartLoadsTheVillageWhileAnotherProcessHoldsTheLedger)
+{
+    startNewGame();
+    (void)saved(3);
+    const std::string earlier = "supersave.plist.unread-20261212T000000Z";
+    test::TempDir::writeText(Paths::documentsPath(earlier), "kept by an earlier run");
+    ASSERT_TRUE(KeptFileLedger::owe({Paths::documentsPath(earlier), AtomicFile::KeptFile::Why::NotPutBack}));
+    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-AbCd12"), "another program's notes");
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(KeptFileLedger::path().c_str(), O_RDWR | O_CLOEXEC);
+        const char ready = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(held[1], &ready, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(::read(held[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_TRUE(test::withinDeadline([&] { return start(); }, [&] { ::kill(holder, SIGKILL); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+    EXPECT_EQ(profile().GoldCount, 3);
+    std::vector<std::string> kept = keptSaves("unread");
+    std::erase(kept, earlier);
+    ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+    EXPECT_EQ(toldKept(), keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept));
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ::close(held[0]);
+    ::close(held[1]);
+
+    ASSERT_TRUE(start());
+    EXPECT_NE(toldKept().find(earlier), std::string::npos) << toldKept();
+}
+
+// A file another program put in the save's place while the game ran, kept
+// aside by a reset, and an unreadable file a new village is made beside,
+// kept aside for it: each is noted before it is kept and told by name, in
+// that run and, while its alert goes unseen, at the next start.
+TEST_F(CrashLeftoverTest, AFileKeptAsideForAResetOrANewVillageIsTold)
+{
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "a reset" : "a new village beside an unreadable file");
+        GameStateScope fresh;
+        RunLoop::main().drain();
+        SaveNotices::purgeSharedInstance();
+        const std::vector<uint8_t> theirs = bytesOfText("another program's notes");
+        if (reset) {
+            startNewGame();
+            (void)saved(3);
+            renameIn(theirs);
+            EXPECT_TRUE(profile().DeleteSave());
+            EXPECT_TRUE(SaveFile::isMissing());
+        } else {
+            ASSERT_TRUE(Paths::createDirectories(Paths::documentsDirectory()));
+            ASSERT_EQ(::mkfifo(SaveFile::path().c_str(), 0644), 0);
+            EXPECT_FALSE(start());
+            startNewGame();
+            EXPECT_TRUE(profile().KeepUnloadedSaveAside());
+            EXPECT_TRUE(profile().SaveData());
+        }
+        const std::vector<std::string> kept = keptSaves(reset ? "unread" : "unreadable");
+        ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
+        if (reset) EXPECT_TRUE(bytesOf(Paths::documentsPath(kept[0])) == theirs);
+        EXPECT_EQ(toldKept(), keptFilesText("SAVE_UNLOADED_KEPT_TEXT", kept));
+        (void)start();
+        EXPECT_EQ(toldKept(), keptFilesText("SAVE_UNLOADED_KEPT_TEXT", kept));
     }
 }
 
