@@ -422,9 +422,9 @@ namespace {
 // The folder's lock, held shared by a keep whose caller hears of each name
 // before it is tried, from before the first until the file is kept: a caller
 // that drops notes of names whose file is not there does so only under the
-// exclusive lock (AtomicFile::whileFolderIdle), so never in between. Null
-// for a keep no one hears of, or where no lock can be had here at all;
-// false (the reason given) when another holds the folder.
+// exclusive lock (AtomicFile::whileFolderIdle), so never in between. True
+// with nothing held for a keep no one hears of, or where no lock can be had
+// here at all; false (the reason given) when another holds the folder.
 bool holdForKeep(const std::string& path, const AtomicFile::BeforeKeep& beforeKeep, const char* verb,
                  std::unique_ptr<FolderLock>& held, std::string* error, AtomicFile::FailureLog log)
 {

@@ -48,8 +48,8 @@ public:
             // a new file takes the path or the path is cleared (keepAside()).
             NotLoaded,
             // A file of the writer's own beside the path that it cannot read
-            // (too large, or not what it writes there), kept aside so that a
-            // new one is begun.
+            // (far too large), kept aside so that a new one is begun
+            // (keepBeside()).
             OwnUnreadable,
         };
         std::string name; // its path

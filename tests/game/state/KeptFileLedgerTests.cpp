@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -237,20 +237,13 @@ TEST_F(KeptFileLedgerTest, ALedgerAnotherProcessHoldsStallsNoCall)
 {
     const Kept owed = keep("supersave.plist.unread-20261212T000000Z", Why::LeftByACrash);
     ASSERT_TRUE(KeptFileLedger::owe(owed));
-    int held[2];
-    ASSERT_EQ(::pipe(held), 0);
-    const pid_t holder = ::fork();
+    // A lock of its own open file, as another process's would be.
+    int holder = ::open(KeptFileLedger::path().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = ::open(KeptFileLedger::path().c_str(), O_RDWR | O_CLOEXEC);
-        char ready = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-        (void)!::write(held[1], &ready, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char ready = 0;
-    ASSERT_EQ(::read(held[0], &ready, 1), 1);
-    ASSERT_EQ(ready, 'y');
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    auto release = [&] {
+        if (holder >= 0) ::close(std::exchange(holder, -1));
+    };
     const Kept other = keep("supersave.plist.unread-20261212T000001Z", Why::NotPutBack);
     const auto start = std::chrono::steady_clock::now();
     test::withinDeadline(
@@ -259,12 +252,9 @@ TEST_F(KeptFileLedgerTest, ALedgerAnotherProcessHoldsStallsNoCall)
             EXPECT_TRUE(KeptFileLedger::owed().empty());
             KeptFileLedger::told({owed});
         },
-        [&] { ::kill(holder, SIGKILL); });
+        release);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    ::kill(holder, SIGKILL);
-    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
-    ::close(held[0]);
-    ::close(held[1]);
+    release();
     EXPECT_EQ(KeptFileLedger::owed(), (std::vector<Kept>{owed}));
 }
 

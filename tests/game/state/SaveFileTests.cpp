@@ -2492,32 +2492,22 @@ TEST_F(CrashLeftoverTest, AStartLoadsTheVillageWhileAnotherProcessHoldsTheLedger
     test::TempDir::writeText(Paths::documentsPath(earlier), "kept by an earlier run");
     ASSERT_TRUE(KeptFileLedger::owe({Paths::documentsPath(earlier), AtomicFile::KeptFile::Why::NotPutBack}));
     test::TempDir::writeText(Paths::documentsPath(".supersave.plist.out-AbCd12"), "another program's notes");
-    int held[2];
-    ASSERT_EQ(::pipe(held), 0);
-    const pid_t holder = ::fork();
+    // A lock of its own open file, as another process's would be.
+    int holder = ::open(KeptFileLedger::path().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = ::open(KeptFileLedger::path().c_str(), O_RDWR | O_CLOEXEC);
-        const char ready = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-        (void)!::write(held[1], &ready, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char ready = 0;
-    ASSERT_EQ(::read(held[0], &ready, 1), 1);
-    ASSERT_EQ(ready, 'y');
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    auto release = [&] {
+        if (holder >= 0) ::close(std::exchange(holder, -1));
+    };
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_TRUE(test::withinDeadline([&] { return start(); }, [&] { ::kill(holder, SIGKILL); }));
+    EXPECT_TRUE(test::withinDeadline([&] { return start(); }, release));
     EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
     EXPECT_EQ(profile().GoldCount, 3);
     std::vector<std::string> kept = keptSaves("unread");
     std::erase(kept, earlier);
     ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(keptSaves());
     EXPECT_EQ(toldKept(), keptFilesText("SAVE_LEFTOVER_KEPT_TEXT", kept));
-    ::kill(holder, SIGKILL);
-    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
-    ::close(held[0]);
-    ::close(held[1]);
+    release();
 
     ASSERT_TRUE(start());
     EXPECT_NE(toldKept().find(earlier), std::string::npos) << toldKept();
