@@ -38,12 +38,15 @@
 #include "game/front/MainMenuScene.h"
 #include "game/state/DataParser.h"
 #include "game/state/GlobalObject.h"
+#include "game/state/KeptFileLedger.h"
 #include "game/state/Profile.h"
 #include "game/state/SaveFile.h"
+#include "game/state/SaveNotices.h"
 #include "game/state/TutorialFrameDef.h"
 #include "game/state/UpgradeItem.h"
 #include "game/village/MapScene.h"
 #include "game/village/VillageScene.h"
+#include "platform/AlertView.h"
 #include "tests/game/front/WholeGameSupport.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedPermissionChecks.h"
@@ -917,8 +920,37 @@ protected:
     test::ScopedEnv homeEnv{"MOSSWICK_HOME", home.path()};
 };
 
+// A launch with no save in its place and no note of one in the settings (a
+// reset, then a game killed before the new village's first save left its
+// temporary name) still reads: that whole save goes back in place and
+// loads, and a file an earlier run kept, whose alert went unseen, is told.
+TEST_F(SaveKillTest, ALaunchWithNoSaveInPlaceStillSettlesWhatACrashLeftAndTellsWhatWasKept)
+{
+    newVillage("First");
+    Paths::createDirectories(Paths::documentsDirectory());
+    std::string trade;
+    const std::string first = SaveFile::encodeForTrade(Profile::sharedInstance()->TakeSnapshot().toDictionary(),
+                                                       std::nullopt, trade);
+    test::TempDir::writeText(Paths::documentsPath(".supersave.plist.tmp-Ab12Cd"), first);
+    const std::string earlier = Paths::documentsPath("supersave.plist.unread-20261212T000000Z");
+    test::TempDir::writeText(earlier, "kept by the reset");
+    ASSERT_TRUE(KeptFileLedger::owe({earlier, AtomicFile::KeptFile::Why::NotLoaded}));
+    UserDefaults::resetStandardUserDefaults();
+    ASSERT_FALSE(UserDefaults::standardUserDefaults().boolForKey("Loaded"));
+
+    std::string village;
+    EXPECT_TRUE(relaunchLoads(village));
+    EXPECT_EQ(village, "First");
+    EXPECT_EQ(savedVillage(), "First");
+    const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
+    ASSERT_NE(told, nullptr);
+    EXPECT_NE(told->message.find("supersave.plist.unread-20261212T000000Z"), std::string::npos) << told->message;
+}
+
 // The first save of a new player writes the save, then notes it in the
-// settings: killed anywhere, the next launch has no village or this one.
+// settings: killed anywhere, the next launch has no village or this one,
+// which it loads whenever the save was written whole (in place, or still
+// under its temporary name).
 TEST_F(SaveKillTest, TheFirstSaveOfANewPlayerKilledAnywhereLeavesNoSaveOrOneThatLoads)
 {
     newVillage("First");
@@ -936,10 +968,14 @@ TEST_F(SaveKillTest, TheFirstSaveOfANewPlayerKilledAnywhereLeavesNoSaveOrOneThat
         firstSave,
         [&](int round) {
             SCOPED_TRACE("round " + std::to_string(round));
-            const bool fileThere = std::filesystem::exists(SaveFile::path());
+            bool wholeSave = std::filesystem::exists(SaveFile::path());
+            for (const std::string& hidden : documentsNamed(".supersave.plist.tmp-")) {
+                const std::vector<uint8_t> bytes = bytesOf(Paths::documentsPath(hidden));
+                wholeSave = wholeSave || SaveFile::decode(bytes.data(), bytes.size()).has_value();
+            }
             std::string village;
             const bool loads = relaunchLoads(village);
-            EXPECT_EQ(loads, fileThere) << "a save on disk that the next launch does not take up";
+            EXPECT_EQ(loads, wholeSave) << "a save on disk that the next launch does not take up";
             if (loads) {
                 EXPECT_EQ(village, "First");
             }
