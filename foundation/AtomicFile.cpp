@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -384,10 +385,13 @@ bool AtomicFile::writeAll(int fd, const void* data, size_t size)
 
 bool AtomicFile::lockBriefly(int fd, int operation)
 {
-    constexpr int tries = FolderLock::kBriefWaitMilliseconds * 1000 / int(FolderLock::kRetryMicroseconds);
-    for (int tried = 0;; ++tried) {
+    // By the clock, not by a count of tries: on a busy machine each pause may run long.
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(FolderLock::kBriefWaitMilliseconds);
+    for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0) return true;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || tried >= tries) return false;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return false;
         ::usleep(FolderLock::kRetryMicroseconds);
     }
 }
@@ -477,8 +481,8 @@ std::string AtomicFile::keepBeside(const std::string& file, const std::string& p
     struct stat info {};
     if (::lstat(file.c_str(), &info) == 0 && info.st_nlink > 1 && !S_ISDIR(info.st_mode)) {
         const std::string tagged = tag + "-";
-        const std::string kept = keptBeside(
-            path, {tagged}, [&](const std::string&, const struct stat& other) { return sameFile(other, info); });
+        auto same = [&](const std::string&, const struct stat& other) { return sameFile(other, info); };
+        const std::string kept = keptBeside(path, {tagged}, same);
         if (!kept.empty()) return kept;
     }
     bool moved = false;

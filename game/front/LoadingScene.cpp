@@ -114,11 +114,12 @@ bool LoadingScene::loadSavedGame()
 {
     // The file itself says whether a game was saved: the user default may
     // have been lost with a damaged defaults file, or a kill may have come
-    // between the first save and its note there.
-    if (SaveFile::isMissing() && !UserDefaults::standardUserDefaults().boolForKey("Loaded"))
-        return false;
+    // between the first save and its note there. Read with no file in place
+    // too: the newest save a crash left beside its place goes back there,
+    // and files an earlier run kept are told.
     if (Profile::sharedInstance()->Load()) return true;
-    logLine("LoadingScene: the saved game could not be loaded");
+    if (!SaveFile::isMissing() || UserDefaults::standardUserDefaults().boolForKey("Loaded"))
+        logLine("LoadingScene: the saved game could not be loaded");
     return false;
 }
 

@@ -33,9 +33,10 @@ public:
     void ChangeGfx1();
     void ChangeGfx2();
 
-    // The second step's load of the saved game: it loads when there is a
-    // save file or the user default "Loaded" says there is one. Answers
-    // whether a game was loaded (the profile's Loaded).
+    // The second step's load of the saved game, read whether or not a save
+    // file is there (the read also settles what a crash left beside the
+    // save's place, and tells what an earlier run kept). Answers whether a
+    // game was loaded (the profile's Loaded).
     static bool loadSavedGame();
 
     // The logo files for a device: the small-phone flag, then the window

@@ -359,7 +359,7 @@ std::vector<AtomicFile::KeptFile> KeptFileLedger::owed()
         }
     } else if (errno != ENOENT) {
         logLine("Save: cannot read %s: %s; what it owes is told at a later start", path().c_str(),
-                std::strerror(errno));
+                errno == EWOULDBLOCK ? "another process holds it" : std::strerror(errno));
     }
     std::vector<Kept> owed;
     if (notes) {

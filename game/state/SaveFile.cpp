@@ -703,9 +703,7 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
     // already: one name for it is enough.
     std::string kept = now ? AtomicFile::keptNameOf(file, *now) : std::string();
     if (!kept.empty()) {
-        logLine("Save: the save at %s was not loaded; a new game starts beside it, and it is kept as %s "
-                "already",
-                file.c_str(), kept.c_str());
+        logLine("Save: the save at %s was not loaded; it is kept as %s already", file.c_str(), kept.c_str());
         // Told again: the run that kept it may have ended before its alert was seen.
         noteOwedTell(KeptFile{kept, KeptFile::Why::NotLoaded});
         noteKept({KeptFile{kept, KeptFile::Why::NotLoaded}});
@@ -722,8 +720,7 @@ std::optional<std::string> SaveFile::keepUnreadAsideLocked(std::string* error)
         refuse(error, failure);
         return std::nullopt;
     }
-    logLine("Save: the save at %s was not loaded; a new game starts beside it, and it is kept as %s",
-            file.c_str(), kept.c_str());
+    logLine("Save: the save at %s was not loaded; it is kept as %s", file.c_str(), kept.c_str());
     noteKept({KeptFile{kept, KeptFile::Why::NotLoaded}});
     // Kept under the new name, the file may now be replaced at the old one.
     knowCurrentFile();

@@ -929,8 +929,8 @@ TEST_F(SaveKillTest, ALaunchWithNoSaveInPlaceStillSettlesWhatACrashLeftAndTellsW
     newVillage("First");
     Paths::createDirectories(Paths::documentsDirectory());
     std::string trade;
-    const std::string first = SaveFile::encodeForTrade(Profile::sharedInstance()->TakeSnapshot().toDictionary(),
-                                                       std::nullopt, trade);
+    const Value saved = Profile::sharedInstance()->TakeSnapshot().toDictionary();
+    const std::string first = SaveFile::encodeForTrade(saved, std::nullopt, trade);
     test::TempDir::writeText(Paths::documentsPath(".supersave.plist.tmp-Ab12Cd"), first);
     const std::string earlier = Paths::documentsPath("supersave.plist.unread-20261212T000000Z");
     test::TempDir::writeText(earlier, "kept by the reset");
@@ -944,7 +944,8 @@ TEST_F(SaveKillTest, ALaunchWithNoSaveInPlaceStillSettlesWhatACrashLeftAndTellsW
     EXPECT_EQ(savedVillage(), "First");
     const AlertView* told = SaveNotices::sharedInstance()->othersFileKeptAlert();
     ASSERT_NE(told, nullptr);
-    EXPECT_NE(told->message.find("supersave.plist.unread-20261212T000000Z"), std::string::npos) << told->message;
+    EXPECT_NE(told->message.find("supersave.plist.unread-20261212T000000Z"), std::string::npos)
+        << told->message;
 }
 
 // The first save of a new player writes the save, then notes it in the

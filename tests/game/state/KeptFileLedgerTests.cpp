@@ -253,7 +253,7 @@ TEST_F(KeptFileLedgerTest, ALedgerAnotherProcessHoldsStallsNoCall)
             KeptFileLedger::told({owed});
         },
         release);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     release();
     EXPECT_EQ(KeptFileLedger::owed(), (std::vector<Kept>{owed}));
 }

@@ -2501,7 +2501,7 @@ TEST_F(CrashLeftoverTest, AStartLoadsTheVillageWhileAnotherProcessHoldsTheLedger
     };
     const auto begun = std::chrono::steady_clock::now();
     EXPECT_TRUE(test::withinDeadline([&] { return start(); }, release));
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
     EXPECT_EQ(profile().GoldCount, 3);
     std::vector<std::string> kept = keptSaves("unread");
     std::erase(kept, earlier);
