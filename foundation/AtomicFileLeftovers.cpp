@@ -49,15 +49,23 @@ AtomicFile::BeforeKeep noting(const AtomicFile::NoteKeep& noteKeep, Kept::Why wh
     return [noteKeep, why](const std::string& name) { noteKeep(Kept{name, why}); };
 }
 
-// The names in the folder of the hidden form "." + target + infix + six characters.
-std::vector<std::string> hiddenNamesOf(const std::string& folder, const std::string& target,
-                                       const char* infix)
+// The names in the folder of the hidden forms "." + target + infix + six
+// characters: writers' temporary files and files taken out of the path, in
+// one listing.
+struct HiddenNames {
+    std::vector<std::string> temporaries;
+    std::vector<std::string> takenOut;
+};
+HiddenNames hiddenNamesOf(const std::string& folder, const std::string& target)
 {
-    std::vector<std::string> names;
+    HiddenNames names;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir)) {
-        if (isHiddenNameOf(entry->d_name, target, infix)) names.emplace_back(entry->d_name);
+        if (isHiddenNameOf(entry->d_name, target, kTempInfix))
+            names.temporaries.emplace_back(entry->d_name);
+        else if (isHiddenNameOf(entry->d_name, target, kTakenOutInfix))
+            names.takenOut.emplace_back(entry->d_name);
     }
     ::closedir(dir);
     return names;
@@ -151,23 +159,26 @@ std::optional<Kept> settleOne(const std::string& path, const std::string& taken,
     return keepUnderVisibleName(path, taken, why, noteKeep, what);
 }
 
-// Temporary files of `path` that writers which died left, which `adopt`
-// names the letters of, move to the taken-out name those letters make, to
-// be judged as that trade's new file; any other stays for the next write's
-// clean-up. With the folder's lock held.
-void adoptTemporaries(const std::string& path, const AtomicFile::AdoptTemporary& adopt)
+// Temporary files of `path` (`names.temporaries`) that writers which died
+// left, which `adopt` names the letters of, move to the taken-out name those
+// letters make (added to `names.takenOut`), to be judged as that trade's new
+// file; any other stays for the next write's clean-up. With the folder's
+// lock held.
+void adoptTemporaries(const std::string& path, const AtomicFile::AdoptTemporary& adopt, HiddenNames& names)
 {
     const std::string folder = folderOf(path);
-    for (const std::string& name : hiddenNamesOf(folder, nameOf(path), kTempInfix)) {
+    for (const std::string& name : names.temporaries) {
         const std::string temporary = folder + "/" + name;
         const int fd = lockUnheldTemporary(temporary);
         if (fd < 0) continue;
         const std::string token = adopt(path, temporary);
         const std::string taken = folder + "/." + nameOf(path) + kTakenOutInfix + token;
         if (AtomicFile::isTradeToken(token)
-            && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, taken.c_str(), RENAME_NOREPLACE) == 0)
+            && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, taken.c_str(), RENAME_NOREPLACE) == 0) {
             logLine("AtomicFile: %s, the whole new file of a writer that did not finish at %s, is now %s",
                     temporary.c_str(), path.c_str(), taken.c_str());
+            names.takenOut.push_back(nameOf(taken));
+        }
         ::close(fd);
     }
 }
@@ -221,9 +232,10 @@ std::vector<AtomicFile::KeptFile> AtomicFile::settleTakenOut(const std::string& 
     const FolderLock sweeping(folder, LOCK_EX, FolderLock::Wait::Not);
     // A writer is at work (or no lock can be had here): a later write or start settles them.
     if (!sweeping.held()) return kept;
-    if (adopt) adoptTemporaries(path, adopt);
     // Listed under the lock: only names no live writer can be judging.
-    std::vector<std::string> leftovers = hiddenNamesOf(folder, nameOf(path), kTakenOutInfix);
+    HiddenNames names = hiddenNamesOf(folder, nameOf(path));
+    if (adopt) adoptTemporaries(path, adopt, names);
+    std::vector<std::string> leftovers = std::move(names.takenOut);
     if (leftovers.empty()) return kept;
     std::sort(leftovers.begin(), leftovers.end());
     for (std::string& name : leftovers) name = folder + "/" + name;

@@ -204,19 +204,19 @@ std::vector<AtomicFile::Leftover> judgeLeftovers(const std::string& atPath,
     return verdicts;
 }
 
-// At a start, while the path holds no village that loads (`loads`), a whole
-// save that a writer which died left under its temporary name is the newest
-// village: it is judged as the file of its trade (AtomicFile::AdoptTemporary).
-// Beside a village that loads it never happened, and the next save's
-// clean-up removes it.
-std::string tradeOfWholeTemporary(const std::string& atPath, const std::string& temporary,
-                                  const SaveFile::LoadCheck& loads)
+// The letters of the trade a whole save under the temporary name
+// `temporary` was written for, or "" for anything else. At a start, while
+// the path holds no village that loads, such a save is the newest village:
+// it is judged as the file of its trade (AtomicFile::AdoptTemporary). Beside
+// a village that loads it never happened, and the next save's clean-up
+// removes it.
+std::string tradeOfWholeTemporary(const std::string& temporary)
 {
     std::vector<uint8_t> bytes;
     if (!AtomicFile::read(temporary, bytes, nullptr, kLargestSave)) return std::string();
     const std::optional<CheckedSave> checked = checkedSave(bytes.data(), bytes.size(), nullptr);
     if (!checked || !AtomicFile::isTradeToken(checked->trade)
-        || !SaveFile::decode(bytes.data(), bytes.size()).has_value() || lineageOf(atPath, &loads).loads)
+        || !SaveFile::decode(bytes.data(), bytes.size()).has_value())
         return std::string();
     return std::string(checked->trade);
 }
@@ -863,14 +863,16 @@ std::optional<Value> SaveFile::read(std::string* error, Found* found, const Load
     // another's file it set aside) is not left hidden while the game runs;
     // the newest save a crash left goes back in place where what stands
     // there is no village that loads.
+    std::optional<bool> pathLoads; // looked at once, when a temporary file is left
     noteKept(AtomicFile::settleTakenOut(
         file,
         [&loads](const std::string& at, const std::vector<std::string>& leftovers) {
             return judgeLeftovers(at, leftovers, &loads);
         },
         noteOwedTell,
-        [&loads](const std::string& at, const std::string& temporary) {
-            return tradeOfWholeTemporary(at, temporary, loads);
+        [&loads, &pathLoads](const std::string& at, const std::string& temporary) {
+            if (!pathLoads) pathLoads = lineageOf(at, &loads).loads;
+            return *pathLoads ? std::string() : tradeOfWholeTemporary(temporary);
         }));
     // Taken before the read: a file changed while it is read no longer
     // matches, and is judged by the bytes that were read.

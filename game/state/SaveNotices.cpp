@@ -10,11 +10,19 @@
 
 namespace mw {
 
+namespace {
+
+// The game's text under `key`.
+std::string textOf(const char* key)
+{
+    return LocalisationManager::sharedInstance()->getValue(key);
+}
+
+} // namespace
+
 Ref<AlertView> SaveNotices::show(const char* head, const std::string& text)
 {
-    LocalisationManager* strings = LocalisationManager::sharedInstance();
-    auto alert = makeRef<AlertView>(strings->getValue(head), text, this,
-                                    std::vector<std::string>{strings->getValue("BUTTON_OK")});
+    auto alert = makeRef<AlertView>(textOf(head), text, this, std::vector<std::string>{textOf("BUTTON_OK")});
     alert->show();
     return alert;
 }
@@ -40,16 +48,14 @@ SaveNotices::~SaveNotices()
 void SaveNotices::saveNotRead(bool movedAside)
 {
     if (notRead_ && notRead_->isVisible()) return;
-    LocalisationManager* strings = LocalisationManager::sharedInstance();
-    notRead_ = show("SAVE_UNREADABLE_HEAD",
-                    strings->getValue(movedAside ? "SAVE_UNREADABLE_TEXT" : "SAVE_UNREADABLE_LEFT_TEXT"));
+    notRead_
+        = show("SAVE_UNREADABLE_HEAD", textOf(movedAside ? "SAVE_UNREADABLE_TEXT" : "SAVE_UNREADABLE_LEFT_TEXT"));
 }
 
 void SaveNotices::oldSaveNotSetAside()
 {
     if (notWritten_ && notWritten_->isVisible()) return;
-    notWritten_ = show("SAVE_NOT_SET_ASIDE_HEAD",
-                       LocalisationManager::sharedInstance()->getValue("SAVE_NOT_SET_ASIDE_TEXT"));
+    notWritten_ = show("SAVE_NOT_SET_ASIDE_HEAD", textOf("SAVE_NOT_SET_ASIDE_TEXT"));
 }
 
 void SaveNotices::saveNotWritten(bool folderHeld)
@@ -57,8 +63,7 @@ void SaveNotices::saveNotWritten(bool folderHeld)
     // A save that keeps failing fails at every save point: once is enough
     // for the player, the log has each new reason.
     if (notWritten_) return;
-    notWritten_ = show("SAVE_FAILED_HEAD", LocalisationManager::sharedInstance()->getValue(
-                                               folderHeld ? "SAVE_FOLDER_HELD_TEXT" : "SAVE_FAILED_TEXT"));
+    notWritten_ = show("SAVE_FAILED_HEAD", textOf(folderHeld ? "SAVE_FOLDER_HELD_TEXT" : "SAVE_FAILED_TEXT"));
 }
 
 void SaveNotices::partNotRead(bool copyKept)
@@ -67,15 +72,14 @@ void SaveNotices::partNotRead(bool copyKept)
     // file: the player has heard of it.
     if (partNotRead_) return;
     const char* text = copyKept ? "SAVE_PART_UNREADABLE_TEXT" : "SAVE_PART_NO_COPY_TEXT";
-    partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", LocalisationManager::sharedInstance()->getValue(text));
+    partNotRead_ = show("SAVE_PART_UNREADABLE_HEAD", textOf(text));
 }
 
 void SaveNotices::savedVillageChanged()
 {
     // Every later save point meets the same file: once is enough.
     if (changed_) return;
-    changed_
-        = show("SAVE_CHANGED_HEAD", LocalisationManager::sharedInstance()->getValue("SAVE_CHANGED_TEXT"));
+    changed_ = show("SAVE_CHANGED_HEAD", textOf("SAVE_CHANGED_TEXT"));
 }
 
 void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
@@ -87,7 +91,6 @@ void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
         keptShown_.clear();
     }
     keptShown_.insert(keptShown_.end(), kept.begin(), kept.end());
-    LocalisationManager* strings = LocalisationManager::sharedInstance();
     std::string message;
     using Why = SaveFile::KeptFile::Why;
     for (const auto& [why, text] : {std::pair{Why::NotPutBack, "SAVE_OTHER_KEPT_TEXT"},
@@ -105,7 +108,7 @@ void SaveNotices::othersFileKept(const std::vector<SaveFile::KeptFile>& kept)
             const size_t slash = file.name.rfind('/');
             names += "\n" + (slash == std::string::npos ? file.name : file.name.substr(slash + 1));
         }
-        if (!names.empty()) message += (message.empty() ? "" : "\n\n") + strings->getValue(text) + names;
+        if (!names.empty()) message += (message.empty() ? "" : "\n\n") + textOf(text) + names;
     }
     othersFileKept_ = show("SAVE_OTHER_KEPT_HEAD", message);
 }
@@ -139,8 +142,7 @@ void SaveNotices::alertViewClickedButtonAtIndex(AlertView& alert, int index)
 void SaveNotices::saveNotDeleted()
 {
     if (notDeleted_ && notDeleted_->isVisible()) return;
-    notDeleted_ = show("SAVE_NOT_DELETED_HEAD",
-                       LocalisationManager::sharedInstance()->getValue("SAVE_NOT_DELETED_TEXT"));
+    notDeleted_ = show("SAVE_NOT_DELETED_HEAD", textOf("SAVE_NOT_DELETED_TEXT"));
 }
 
 } // namespace mw
