@@ -308,20 +308,13 @@ void tellNotWritten(SaveFile::Outcome outcome)
         SaveNotices::sharedInstance()->saveNotWritten(outcome == SaveFile::Outcome::FolderHeld);
 }
 
-// The player hears of every file kept beside the save; once the alert is
-// dismissed, the ledger that carries the tell across a crash lets it go.
-void tellKept(const std::vector<SaveFile::KeptFile>& kept)
-{
-    SaveNotices::sharedInstance()->othersFileKept(kept);
-}
-
 } // namespace
 
 bool Profile::SaveData()
 {
     SaveFile::Outcome outcome = SaveFile::Outcome::Written;
     const bool written = saveFile().write(TakeSnapshot(), nullptr, &outcome);
-    tellKept(saveFile().takeKeptFiles());
+    SaveNotices::sharedInstance()->othersFileKept(saveFile().takeKeptFiles());
     if (!written) {
         // The callers carry on with their step: the player hears of it here,
         // and the next save point tries again.
@@ -347,7 +340,10 @@ void Profile::SaveInBcg()
         // Taken here, while the saver (and this profile) surely lives: a
         // reset may purge the profile before the main loop runs its tasks.
         std::vector<SaveFile::KeptFile> kept = saveFile().takeKeptFiles();
-        if (!kept.empty()) RunLoop::performOnMain([kept = std::move(kept)] { tellKept(kept); });
+        if (!kept.empty()) {
+            RunLoop::performOnMain(
+                [kept = std::move(kept)] { SaveNotices::sharedInstance()->othersFileKept(kept); });
+        }
         if (outcome != SaveFile::Outcome::Written && outcome != SaveFile::Outcome::WrittenOthersKept) {
             RunLoop::performOnMain([outcome] { tellNotWritten(outcome); });
             return;
@@ -366,7 +362,7 @@ bool Profile::Load()
     SaveFile::Found found = SaveFile::Found::Nothing;
     std::optional<Value> save = file.read(nullptr, &found, CanLoad);
     // What a crash in an earlier run's save left beside it, kept.
-    tellKept(file.takeKeptFiles());
+    SaveNotices::sharedInstance()->othersFileKept(file.takeKeptFiles());
     std::string refusal;
     std::vector<std::string> damaged;
     if (save && !LoadFrom(*save, &refusal, &damaged)) {
@@ -392,7 +388,7 @@ bool Profile::DeleteSave()
 {
     std::string notDeleted;
     const bool removed = saveFile().remove(&notDeleted);
-    tellKept(saveFile().takeKeptFiles());
+    SaveNotices::sharedInstance()->othersFileKept(saveFile().takeKeptFiles());
     if (removed) return true;
     logLine("Unable to delete file: %s", notDeleted.c_str());
     SaveNotices::sharedInstance()->saveNotDeleted();
@@ -404,7 +400,7 @@ bool Profile::KeepUnloadedSaveAside(std::string* error)
     SaveFile& file = saveFile();
     file.waitUntilIdle();
     const bool kept = file.keepUnreadAside(error).has_value();
-    tellKept(file.takeKeptFiles());
+    SaveNotices::sharedInstance()->othersFileKept(file.takeKeptFiles());
     return kept;
 }
 
